@@ -51,12 +51,26 @@ def parse_args():
     p.add_argument("--close-early", action="store_true",
                    help="close the connection after reading the request, without a reply")
     p.add_argument("--endless", action="store_true",
-                   help="GET replies never end (bytes keep coming until the client goes)")
+                   help="GET and POST replies never end (bytes keep coming until the client goes, 20 s at most)")
+    p.add_argument("--drip", type=float, default=0.0,
+                   help="GET replies send their body one byte every this many seconds (60 s at most)")
+    p.add_argument("--interim", type=float, default=0.0,
+                   help="before its reply, every request gets an interim '100 Continue' every this "
+                        "many seconds (60 s at most)")
+    p.add_argument("--lengths", default="",
+                   help="comma-separated offsets: GET replies carry one Content-Length header per "
+                        "offset, each the body's length plus the offset (\"0,5\": two that disagree)")
+    p.add_argument("--credentials-redirect", action="store_true",
+                   help="redirect every request once to the same place under http://user:secret@127.0.0.1")
     p.add_argument("--post-extra", type=int, default=0,
                    help="the POST reply is this many bytes longer (or shorter) than it should")
     p.add_argument("--idle-exit", type=float, default=60.0,
                    help="exit after this many seconds without a request")
     return p.parse_args()
+
+
+CREDENTIALS_PREFIX = "/cred"
+BOUND = 60.0  # no hostile reply lasts longer than this
 
 
 def log_head(head):
@@ -140,7 +154,19 @@ class Handler(socketserver.BaseRequestHandler):
         if args.close_early:
             sock.shutdown(socket.SHUT_RDWR)
             return
+        if args.interim:
+            stop = time.monotonic() + BOUND
+            while time.monotonic() < stop:
+                sock.sendall(b"HTTP/1.1 100 Continue\r\n\r\n")
+                time.sleep(args.interim)
         path, query = split_target(target)
+        if args.credentials_redirect:
+            if not path.startswith(CREDENTIALS_PREFIX + "/"):
+                port = self.server.server_address[1]
+                location = "http://user:secret@127.0.0.1:%d%s%s" % (port, CREDENTIALS_PREFIX, target)
+                reply(sock, 302, b"moved", head_only=(method == "HEAD"), extra_headers=["Location: " + location])
+                return
+            path = path[len(CREDENTIALS_PREFIX):]
         if args.redirects:
             hop = 0
             if path.startswith(HOP_PREFIX):
@@ -169,6 +195,9 @@ class Handler(socketserver.BaseRequestHandler):
             with open(os.path.join(args.root, "posted.bin"), "wb") as f:
                 f.write(body)
             words = len(body) - len(POST_KEY) if body.startswith(POST_KEY) else len(body)
+            if args.endless:
+                send_endless(sock, b"")
+                return
             reply(sock, 200, b"o" * max(0, words + args.post_extra))
             return
         if method not in ("GET", "HEAD"):
@@ -183,15 +212,31 @@ class Handler(socketserver.BaseRequestHandler):
         if head_only:
             reply(sock, 200, content, head_only=True)
         elif args.endless:
-            sock.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + content)
-            stop = time.monotonic() + 20
-            while time.monotonic() < stop:
-                sock.sendall(b"x" * 512)
-                time.sleep(0.005)
+            send_endless(sock, content)
+        elif args.drip:
+            reply(sock, 200, b"", length=len(content))
+            stop = time.monotonic() + BOUND
+            for i in range(len(content)):
+                if time.monotonic() > stop:
+                    break
+                sock.sendall(content[i:i + 1])
+                time.sleep(args.drip)
+        elif args.lengths:
+            lines = ["HTTP/1.0 200 OK", "Content-Type: application/octet-stream"]
+            lines += ["Content-Length: %d" % (len(content) + int(o)) for o in args.lengths.split(",")]
+            sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + content)
         elif args.short_body:
             reply(sock, 200, content[: len(content) // 2], length=len(content))
         else:
             reply(sock, 200, content)
+
+
+def send_endless(sock, first):
+    sock.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + first)
+    stop = time.monotonic() + 20
+    while time.monotonic() < stop:
+        sock.sendall(b"x" * 512)
+        time.sleep(0.005)
 
 
 class Server(socketserver.ThreadingTCPServer):

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -22,7 +24,7 @@ constexpr int kMaxRedirections = 5;
 constexpr long kPollMs = 10;  // longest wait between two OnWait calls
 
 // The Windows Sockets numbers that the error texts and the callers know.
-constexpr uint16_t wsaEINTR = 10004, wsaEINVAL = 10022, wsaECONNABORTED = 10053,
+constexpr uint16_t wsaEINTR = 10004, wsaEINVAL = 10022, wsaEMSGSIZE = 10040, wsaECONNABORTED = 10053,
                    wsaECONNRESET = 10054, wsaENOBUFS = 10055, wsaETIMEDOUT = 10060,
                    wsaECONNREFUSED = 10061, wsaHOST_NOT_FOUND = 11001;
 
@@ -133,22 +135,125 @@ std::string HostHeaderOf(const std::string& url) {
 
 namespace {
 
-// One exchange: one request, one reply, no redirection followed.
+// The URL without any user name or password in it: whoever names one (a redirection to
+// http://user:secret@host/) never gets credentials sent.
+std::string WithoutUserInfo(const std::string& url) {
+    UrlPtr u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return url;
+    char* part = nullptr;
+    bool any = false;
+    for (const CURLUPart p : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+        if (curl_url_get(u.get(), p, &part, 0) == CURLUE_OK) {
+            curl_free(part);
+            curl_url_set(u.get(), p, nullptr, 0);
+            any = true;
+        }
+    }
+    if (!any || curl_url_get(u.get(), CURLUPART_URL, &part, 0) != CURLUE_OK) return url;
+    std::string result = part;
+    curl_free(part);
+    return result;
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
+        if (i >= s.size()) return false;
+        const char a = static_cast<char>(s[i] >= 'A' && s[i] <= 'Z' ? s[i] - 'A' + 'a' : s[i]);
+        if (a != prefix[i]) return false;
+    }
+    return true;
+}
+
+struct Exchange;
+std::vector<Exchange*>& Running() {
+    static std::vector<Exchange*> running;
+    return running;
+}
+std::function<void(bool)>& Driver() {
+    static std::function<void(bool)> driver;
+    return driver;
+}
+
+// One exchange: one request, one reply, no redirection followed. It is moved along by
+// Step(), from the request's own wait loop and from the request driver alike.
 struct Exchange {
-    Exchange(THttpCli& c, std::string* b) : cli(c), body(b), bodyStart(b != nullptr ? b->size() : 0) {}
+    Exchange(THttpCli& c, std::string* b, Clock::time_point requestStart)
+        : cli(c), body(b), bodyStart(b != nullptr ? b->size() : 0), start(requestStart) {}
+    ~Exchange() { Unlist(); }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
     THttpCli& cli;
     std::string* body;          // where the reply body goes (may be null)
     std::size_t bodyStart = 0;  // its length before this exchange
-    bool capped = false;
-    int status = 0;
+    Clock::time_point start;    // of the whole request, redirections included
+    CURLM* multi = nullptr;
+    bool capped = false;        // MaxReceive reached: the rest is not wanted
+    bool tooLong = false;       // MaxReply passed
+    bool lengthsDisagree = false;
+    bool finished = false;
+    bool stepping = false;
+    bool listed = false;
+    uint16_t error = 0;         // our own reason to end it (time-out, program closing...)
+    CURLcode result = CURLE_OK;
     std::string reason;
+    std::string contentLength;  // of the reply being read, as the server wrote it
+    curl_off_t received = 0;    // body bytes of that reply
     Clock::time_point lastMove = Clock::now();
     curl_off_t moved = 0;
+
+    void List() {
+        Running().push_back(this);
+        listed = true;
+        if (Running().size() == 1 && Driver()) Driver()(true);
+    }
+    void Unlist() {
+        if (!listed) return;
+        listed = false;
+        auto& r = Running();
+        for (auto it = r.begin(); it != r.end(); ++it)
+            if (*it == this) {
+                r.erase(it);
+                break;
+            }
+        if (r.empty() && Driver()) Driver()(false);
+    }
+
+    // Moves the exchange on without waiting; true once it has ended.
+    bool Step() {
+        if (finished || stepping) return finished;
+        stepping = true;
+        int left = 1;
+        curl_multi_perform(multi, &left);
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE) {
+                result = msg->data.result;
+                finished = true;
+            }
+        if (!finished) {
+            const Clock::time_point now = Clock::now();
+            if (cli.Terminating && cli.Terminating()) {
+                error = wsaEINTR;
+            } else if (now - lastMove > std::chrono::milliseconds(cli.TimeoutMs) ||
+                       (cli.TotalTimeoutMs > 0 && now - start > std::chrono::milliseconds(cli.TotalTimeoutMs))) {
+                error = wsaETIMEDOUT;
+            }
+            finished = error != 0;
+        }
+        stepping = false;
+        return finished;
+    }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         auto& x = *static_cast<Exchange*>(self);
         const size_t n = size * count;
         x.lastMove = Clock::now();
+        x.received += static_cast<curl_off_t>(n);
+        if (x.cli.MaxReply != 0 && static_cast<std::size_t>(x.received) > x.cli.MaxReply) {
+            x.tooLong = true;
+            return 0;
+        }
         if (x.body == nullptr) return n;
         size_t take = n;
         if (x.cli.MaxReceive != 0) {
@@ -168,13 +273,26 @@ struct Exchange {
         auto& x = *static_cast<Exchange*>(self);
         const size_t n = size * count;
         x.lastMove = Clock::now();
-        // The status line of every reply (a 1xx one may come first): keep the last.
         std::string line(data, n);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.rfind("HTTP/", 0) == 0) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+            // The status line of every reply (a 1xx one may come first): keep the last.
             const auto sp1 = line.find(' ');
             const auto sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
             x.reason = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
+            x.contentLength.clear();
+        } else if (StartsWithNoCase(line, "content-length:")) {
+            std::string value = line.substr(15);
+            const auto first = value.find_first_not_of(" \t");
+            const auto last = value.find_last_not_of(" \t");
+            value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+            // Two lengths that disagree: which one frames the body is anybody's guess,
+            // and either guess hands over a cut or padded reply.
+            if (!x.contentLength.empty() && value != x.contentLength) {
+                x.lengthsDisagree = true;
+                return 0;
+            }
+            x.contentLength = value;
         }
         return n;
     }
@@ -190,6 +308,20 @@ struct Exchange {
 };
 
 }  // namespace
+
+void SetRequestDriver(std::function<void(bool running)> running) {
+    Driver() = std::move(running);
+    if (Driver() && !Running().empty()) Driver()(true);
+}
+
+void PumpRequests() {
+    const std::vector<Exchange*> now = Running();
+    for (Exchange* x : now) {
+        // An exchange that ended in an earlier one's step has left the list.
+        const auto& r = Running();
+        if (std::find(r.begin(), r.end(), x) != r.end()) x->Step();
+    }
+}
 
 THttpCli::THttpCli() {
     static CurlGlobal global;
@@ -216,7 +348,7 @@ void THttpCli::Request(THttpRequest rq) {
     statusCode_ = 0;
     reasonPhrase_.clear();
     const Clock::time_point start = Clock::now();
-    std::string url = URL;
+    std::string url = WithoutUserInfo(URL);
     THttpRequest method = rq;
     uint16_t error = 0;
     bool tooManyRedirections = false;
@@ -229,7 +361,8 @@ void THttpCli::Request(THttpRequest rq) {
             break;
         }
         CURL* e = easy.get();
-        Exchange x(*this, method == httpHEAD ? nullptr : RcvdStream);
+        Exchange x(*this, method == httpHEAD ? nullptr : RcvdStream, start);
+        x.multi = multi.get();
 
         // The headers go out as Accept, User-Agent, Host, in this order and no others.
         // libcurl puts a Host header of the list first of all, whatever its place, and
@@ -250,7 +383,14 @@ void THttpCli::Request(THttpRequest rq) {
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(e, CURLOPT_PROXY, "");  // never a proxy, whatever the environment says
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, with our own headers
+        // No credentials from anywhere: not from a .netrc, nor on to another host.
+        curl_easy_setopt(e, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+        curl_easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        if (MinBytesPerSecond > 0 && SlowSeconds > 0) {
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, MinBytesPerSecond);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, SlowSeconds);
+        }
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &x);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Exchange::OnHeader);
@@ -270,33 +410,37 @@ void THttpCli::Request(THttpRequest rq) {
         }
 
         curl_multi_add_handle(multi.get(), e);
-        int running = 1;
-        while (true) {
-            curl_multi_perform(multi.get(), &running);
-            if (running == 0) break;
-            if (Terminating && Terminating()) {
-                error = wsaEINTR;
-                break;
-            }
-            const Clock::time_point now = Clock::now();
-            if (now - x.lastMove > std::chrono::milliseconds(TimeoutMs) ||
-                (TotalTimeoutMs > 0 && now - start > std::chrono::milliseconds(TotalTimeoutMs))) {
-                error = wsaETIMEDOUT;
-                break;
-            }
+        x.List();
+        while (!x.Step()) {
             if (OnWait) OnWait();
+            if (x.Step()) break;
             curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
         }
-        CURLcode result = CURLE_OK;
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
-            if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+        x.Unlist();
         curl_multi_remove_handle(multi.get(), e);
+        error = x.error;
         if (error != 0) break;
+        const CURLcode result = x.result;
+        if (x.tooLong) {
+            error = wsaEMSGSIZE;
+            break;
+        }
+        if (x.lengthsDisagree) {
+            error = wsaECONNRESET;
+            break;
+        }
         if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && x.capped)) {
             long osErrno = 0;
             curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
             error = WsaFromCurl(result, osErrno);
+            break;
+        }
+        // A body shorter than its announced length is a cut reply, however the
+        // connection ended.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (method != httpHEAD && !x.capped && announced >= 0 && x.received < announced) {
+            error = wsaECONNRESET;
             break;
         }
 
@@ -314,7 +458,7 @@ void THttpCli::Request(THttpRequest rq) {
             tooManyRedirections = true;
             break;
         }
-        url = location;
+        url = WithoutUserInfo(location);
         // A redirected POST is fetched with GET, except where the status says to repeat it.
         if (method == httpPOST && status != 307 && status != 308) method = httpGET;
     }
