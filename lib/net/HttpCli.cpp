@@ -11,8 +11,7 @@
 
 #include "Global.h"
 
-EHttpException::EHttpException(const std::string& reason, int code)
-    : std::runtime_error(reason), ErrorCode(code) {}
+EHttpException::EHttpException(const std::string& reason, int code) : std::runtime_error(reason), ErrorCode(code) {}
 
 namespace {
 
@@ -25,8 +24,8 @@ constexpr long kPollMs = 10;  // longest wait between two OnWait calls
 
 // The Windows Sockets numbers that the error texts and the callers know.
 constexpr uint16_t wsaEINTR = 10004, wsaEINVAL = 10022, wsaEMSGSIZE = 10040, wsaECONNABORTED = 10053,
-                   wsaECONNRESET = 10054, wsaENOBUFS = 10055, wsaETIMEDOUT = 10060,
-                   wsaECONNREFUSED = 10061, wsaHOST_NOT_FOUND = 11001;
+                   wsaECONNRESET = 10054, wsaENOBUFS = 10055, wsaETIMEDOUT = 10060, wsaECONNREFUSED = 10061,
+                   wsaHOST_NOT_FOUND = 11001;
 
 // A system socket error as the Windows Sockets number of the same failure; 0 if none.
 uint16_t WsaFromErrno(long err) {
@@ -98,10 +97,18 @@ struct CurlGlobal {
     ~CurlGlobal() { curl_global_cleanup(); }
 };
 
-struct EasyDeleter { void operator()(CURL* e) const { curl_easy_cleanup(e); } };
-struct MultiDeleter { void operator()(CURLM* m) const { curl_multi_cleanup(m); } };
-struct SlistDeleter { void operator()(curl_slist* l) const { curl_slist_free_all(l); } };
-struct UrlDeleter { void operator()(CURLU* u) const { curl_url_cleanup(u); } };
+struct EasyDeleter {
+    void operator()(CURL* e) const { curl_easy_cleanup(e); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
 using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
@@ -111,8 +118,7 @@ using UrlPtr = std::unique_ptr<CURLU, UrlDeleter>;
 
 std::string HostHeaderOf(const std::string& url) {
     UrlPtr u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK)
-        return {};
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK) return {};
     std::string result;
     char* part = nullptr;
     if (curl_url_get(u.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK) {
@@ -139,7 +145,8 @@ namespace {
 // http://user:secret@host/) never gets credentials sent.
 std::string WithoutUserInfo(const std::string& url) {
     UrlPtr u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    if (!u ||
+        curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return url;
     char* part = nullptr;
     bool any = false;
@@ -190,11 +197,11 @@ struct Exchange {
     std::size_t bodyStart = 0;  // its length before this exchange
     Clock::time_point start;    // of the whole request, redirections included
     CURLM* multi = nullptr;
-    bool capped = false;        // MaxReceive reached: the rest is not wanted
-    bool tooLong = false;       // MaxReply passed
+    bool capped = false;   // MaxReceive reached: the rest is not wanted
+    bool tooLong = false;  // MaxReply passed
     bool lengthsDisagree = false;
     bool finished = false;
-    uint16_t error = 0;         // our own reason to end it (time-out, program closing...)
+    uint16_t error = 0;  // our own reason to end it (time-out, program closing...)
     CURLcode result = CURLE_OK;
     std::string reason;
     std::string contentLength;  // of the reply being read, as the server wrote it
@@ -306,7 +313,7 @@ struct TRequestRun {
     THttpRequest method;  // the method of the exchange
     std::string url;
     Clock::time_point start;
-    bool thenGet;         // a GET follows a HEAD that has not failed
+    bool thenGet;  // a GET follows a HEAD that has not failed
     int redirections = 0;
     uint16_t error = 0;
     bool tooManyRedirections = false;
@@ -376,7 +383,7 @@ struct TRequestRun {
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(e, CURLOPT_PROXY, "");  // never a proxy, whatever the environment says
+        curl_easy_setopt(e, CURLOPT_PROXY, "");           // never a proxy, whatever the environment says
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, with our own headers
         // No credentials from anywhere: not from a .netrc, nor on to another host.
         curl_easy_setopt(e, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
@@ -498,9 +505,7 @@ void PumpRequests() {
     }
 }
 
-THttpCli::THttpCli() {
-    static CurlGlobal global;
-}
+THttpCli::THttpCli() { static CurlGlobal global; }
 
 THttpCli::~THttpCli() = default;
 
