@@ -61,6 +61,9 @@ def parse_args():
     p.add_argument("--lengths", default="",
                    help="comma-separated offsets: GET replies carry one Content-Length header per "
                         "offset, each the body's length plus the offset (\"0,5\": two that disagree)")
+    p.add_argument("--length-value", default=None,
+                   help="GET replies carry this Content-Length value as it is, whatever the body "
+                        "(\"99999999999999999999999\": a length that overflows)")
     p.add_argument("--credentials-redirect", action="store_true",
                    help="redirect every request once to the same place under http://user:secret@127.0.0.1")
     p.add_argument("--post-extra", type=int, default=0,
@@ -222,6 +225,9 @@ class Handler(socketserver.BaseRequestHandler):
                     break
                 sock.sendall(content[i:i + 1])
                 time.sleep(args.drip)
+        elif args.length_value is not None:
+            head = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %s\r\n\r\n"
+            sock.sendall((head % args.length_value[:100]).encode("latin-1") + content)
         elif args.lengths:
             lines = ["HTTP/1.0 200 OK", "Content-Type: application/octet-stream"]
             lines += ["Content-Length: %d" % (len(content) + int(o)) for o in args.lengths.split(",")]
