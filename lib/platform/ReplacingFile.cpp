@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <string_view>
-#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,11 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+#include "platform/SystemError.h"
 
-[[noreturn]] void ThrowErrno(int err, const std::string& what) {
-    throw std::system_error(err, std::generic_category(), what);
-}
+using platform::ThrowSystemError;
+
+namespace {
 
 std::string FolderOf(const std::string& path) {
     const std::size_t cut = path.rfind('/');
@@ -114,7 +113,7 @@ TReplacingFile::TReplacingFile(const std::string& path, bool followLink) : targe
         if (fd_ < 0) {
             const int err = errno;
             tempName_.clear();
-            ThrowErrno(err, target_);
+            ThrowSystemError(err, target_);
         }
     }
     // The replacement keeps the permissions of the file it replaces.
@@ -134,9 +133,9 @@ void TReplacingFile::Discard() {
 void TReplacingFile::Write(const char* data, std::size_t size) { WriteFully(fd_, data, size, target_); }
 
 void TReplacingFile::Commit(const std::function<void()>& beforeRename) {
-    if (fd_ < 0) ThrowErrno(EBADF, target_);
+    if (fd_ < 0) ThrowSystemError(EBADF, target_);
     try {
-        if (::fsync(fd_) != 0) ThrowErrno(errno, target_);
+        if (::fsync(fd_) != 0) ThrowSystemError(errno, target_);
         if (tempName_.empty()) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
             for (int attempt = 0; attempt < 100; ++attempt) {
@@ -145,17 +144,17 @@ void TReplacingFile::Commit(const std::function<void()>& beforeRename) {
                     tempName_ = std::move(name);
                     break;
                 }
-                if (errno != EEXIST) ThrowErrno(errno, target_);
+                if (errno != EEXIST) ThrowSystemError(errno, target_);
             }
-            if (tempName_.empty()) ThrowErrno(EEXIST, target_);
+            if (tempName_.empty()) ThrowSystemError(EEXIST, target_);
         }
         if (::close(fd_) != 0) {
             fd_ = -1;
-            ThrowErrno(errno, target_);
+            ThrowSystemError(errno, target_);
         }
         fd_ = -1;
         if (beforeRename) beforeRename();
-        if (::rename(tempName_.c_str(), target_.c_str()) != 0) ThrowErrno(errno, target_);
+        if (::rename(tempName_.c_str(), target_.c_str()) != 0) ThrowSystemError(errno, target_);
     } catch (...) {
         Discard();
         throw;
