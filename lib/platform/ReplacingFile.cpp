@@ -15,6 +15,7 @@
 
 #include "platform/SystemError.h"
 
+using platform::RetryInterrupted;
 using platform::ThrowSystemError;
 
 namespace {
@@ -40,10 +41,18 @@ std::string SiblingName(const std::string& target) {
     return target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
+int Open(const std::string& path, int flags) {
+    return RetryInterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
+}
+
+int Sync(int fd) {
+    return RetryInterrupted([&] { return ::fsync(fd); });
+}
+
 void SyncFolder(const std::string& folder) {
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = Open(folder, O_RDONLY | O_DIRECTORY);
     if (dfd < 0) return;
-    ::fsync(dfd);  // the rename itself reaches the disk; a failure here loses nothing
+    Sync(dfd);  // the rename itself reaches the disk; a failure here loses nothing
     ::close(dfd);
 }
 
@@ -102,12 +111,12 @@ TReplacingFile::TReplacingFile(const std::string& path, bool followLink) : targe
 
     // A file without a name first: should the process die while writing, nothing is
     // left behind. Giving it a name later goes through /proc.
-    if (::access("/proc/self/fd", X_OK) == 0) fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (::access("/proc/self/fd", X_OK) == 0) fd_ = Open(folder_, O_TMPFILE | O_WRONLY);
     if (fd_ < 0) {
         // File systems without anonymous files: a named one, removed on failure.
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             tempName_ = SiblingName(target_);
-            fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            fd_ = Open(tempName_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
             if (fd_ < 0 && errno != EEXIST) break;
         }
         if (fd_ < 0) {
@@ -135,7 +144,7 @@ void TReplacingFile::Write(const char* data, std::size_t size) { WriteFully(fd_,
 void TReplacingFile::Commit(const std::function<void()>& beforeRename) {
     if (fd_ < 0) ThrowSystemError(EBADF, target_);
     try {
-        if (::fsync(fd_) != 0) ThrowSystemError(errno, target_);
+        if (Sync(fd_) != 0) ThrowSystemError(errno, target_);
         if (tempName_.empty()) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
             for (int attempt = 0; attempt < 100; ++attempt) {
@@ -148,7 +157,9 @@ void TReplacingFile::Commit(const std::function<void()>& beforeRename) {
             }
             if (tempName_.empty()) ThrowSystemError(EEXIST, target_);
         }
-        if (::close(fd_) != 0) {
+        // Never closed twice: the descriptor is gone whatever close says, and after the
+        // flush above an interrupted close has lost nothing.
+        if (::close(fd_) != 0 && errno != EINTR) {
             fd_ = -1;
             ThrowSystemError(errno, target_);
         }

@@ -1,6 +1,7 @@
 #include "platform/SystemError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <iconv.h>

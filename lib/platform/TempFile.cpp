@@ -11,7 +11,8 @@ using platform::ThrowSystemError;
 
 TTemporaryFile::TTemporaryFile(const std::string& path) : path_(path) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd_ = platform::RetryInterrupted(
+            [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
         if (fd_ >= 0) return;
         if (errno != EEXIST || attempt > 0) break;
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) break;
