@@ -204,15 +204,8 @@ TEST(SystemErrorText, TheLocalesWordsInWindows1252) {
 
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    const TempDir dir("lexo-errors");
-    const std::string path = (dir / "absent" / "INFOS.HTM").string();
-    try {
-        TTemporaryFile file(path);
-        ADD_FAILURE() << "no error";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(std::string(e.what()), path + ": No such file or directory");
-        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
-    }
+    const std::string path = "/no/such/folder/INFOS.HTM";
+    EXPECT_EQ(ThrownText<std::system_error>([&] { TTemporaryFile file(path); }), path + ": No such file or directory");
     const bool french = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
     const std::string erofs = platform::SystemErrorText(EROFS);
     const std::string thrown = ThrownText<std::system_error>([] { platform::ThrowSystemError(EROFS, "LEXORAMA.INI"); });

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/SystemError.h"
@@ -84,10 +86,36 @@ pid_t SiblingOwner(std::string_view name, std::string_view target) {
     return static_cast<pid_t>(pid);
 }
 
-}  // namespace
+double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
 
-void TReplacingFile::RemoveLeftovers(const std::string& path, bool followLink) {
-    const std::string target = TargetOf(path, followLink);
+// Whether the process `pid` started after `when`, so that it cannot have written a file
+// last changed then: it has taken the number of a process that is gone (after a restart,
+// every number is taken again). False when that cannot be told.
+bool StartedAfter(pid_t pid, const timespec& when) {
+    const int fd = Open("/proc/" + std::to_string(pid) + "/stat", O_RDONLY);
+    if (fd < 0) return false;
+    char buf[1024];
+    const ssize_t n = RetryInterrupted([&] { return ::read(fd, buf, sizeof buf - 1); });
+    ::close(fd);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    // The fields that follow the command name, whose ")" is the last one: the 22nd, the
+    // 20th of them, is the start in clock ticks since the system started.
+    const char* field = std::strrchr(buf, ')');
+    for (int k = 0; field != nullptr && k < 20; ++k) field = std::strchr(field + 1, ' ');
+    if (field == nullptr || field[1] < '0' || field[1] > '9') return false;
+    const double ticks = static_cast<double>(std::strtoull(field + 1, nullptr, 10));
+    timespec now{}, sinceStart{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceStart) != 0) return false;
+    const double started = Seconds(now) - Seconds(sinceStart) + ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    // A second's margin for the clocks' rounding: a file written as its writer started
+    // is that writer's.
+    return started > Seconds(when) + 1.0;
+}
+
+// Removes the new files that replacements of `target` left beside it: those of a
+// process that is gone, or that started after the file was written.
+void RemoveLeftoversOf(const std::string& target) {
     const std::string folder = FolderOf(target);
     const std::size_t cut = target.rfind('/');
     const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
@@ -96,18 +124,29 @@ void TReplacingFile::RemoveLeftovers(const std::string& path, bool followLink) {
     while (const dirent* e = ::readdir(dir)) {
         const pid_t owner = SiblingOwner(e->d_name, name);
         if (owner <= 0) continue;
-        // A running process, this one included, may be writing its own.
-        if (::kill(owner, 0) == 0 || errno == EPERM) continue;
         struct stat st {};
         const std::string leftover = folder + "/" + e->d_name;
-        if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(leftover.c_str());
+        // Only a file: a link of that name is nobody's new file, and is never followed.
+        if (::lstat(leftover.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A running process, this one included, may be writing its own.
+        if ((::kill(owner, 0) == 0 || errno == EPERM) && !StartedAfter(owner, st.st_mtim)) continue;
+        ::unlink(leftover.c_str());
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+void TReplacingFile::RemoveLeftovers(const std::string& path, bool followLink) {
+    RemoveLeftoversOf(TargetOf(path, followLink));
 }
 
 TReplacingFile::TReplacingFile(const std::string& path, bool followLink) : target_(TargetOf(path, followLink)) {
     struct stat st {};
     folder_ = FolderOf(target_);
+    // A whole new file that a power cut or a kill left beside the target takes room and
+    // would stay for ever.
+    RemoveLeftoversOf(target_);
 
     // A file without a name first: should the process die while writing, nothing is
     // left behind. Giving it a name later goes through /proc.
