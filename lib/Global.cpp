@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -19,6 +18,7 @@
 
 #include "FactorialBig.h"
 #include "cp1252.h"
+#include "platform/SystemError.h"
 
 ITabStringsPtr Dictionary;
 std::string EditedWord;
@@ -325,9 +325,11 @@ std::string GetTempFolder() {
     // A new name that nobody else can have taken, made with mode 0700: no other user can
     // plant a file or a link in it, and two copies of the programs never share one.
     name.pop_back();
-    if (::mkdtemp(name.data()) == nullptr)
+    if (::mkdtemp(name.data()) == nullptr) {
+        const int err = errno;
         throw std::runtime_error(A("Impossible de créer un dossier temporaire dans ") + shared + " : " +
-                                 std::strerror(errno));
+                                 platform::SystemErrorText(err));
+    }
     name += '/';
     if (!f.removedAtExit) {
         f.owner = ::getpid();

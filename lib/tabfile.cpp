@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <langinfo.h>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "bmsearch.h"
 #include "collate.h"
 #include "cp1252.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -40,13 +40,7 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...
 
 unsigned ErrorNumber(int err) { return static_cast<unsigned>(err); }
 
-// The system's text for an errno value, as Windows-1252 bytes.
-std::string SystemErrorText(int err) {
-    const char* text = std::strerror(err);
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return cp1252::FromUtf8(text);
-    return text;
-}
+using platform::SystemErrorText;
 
 std::string FullPath(const std::string& fileName) {
     std::error_code ec;
@@ -249,7 +243,8 @@ void TInternalTabFile::MapView() {
     if (Size == 0) return;  // an empty file cannot be mapped
     try {
         if (const int err = File.Map(static_cast<size_t>(Size), Writable, Data); err != 0)
-            throw ETabFileError(Format("Erreur [%X] avec MapViewOfFile", ErrorNumber(err)));
+            throw ETabFileError(
+                Format(A("Erreur [%X] à la projection du fichier en mémoire").c_str(), ErrorNumber(err)));
     } catch (...) {
         UnmapView();
         throw;
@@ -265,7 +260,8 @@ void TInternalTabFile::UpdateSize() {
     int64_t length = 0;
     int err = File.GetLength(length);
     if (err == 0 && (length < 0 || length > INT32_MAX)) err = EFBIG;
-    if (err != 0) throw ETabFileError(Format("Erreur [%X] avec GetFileSize", ErrorNumber(err)));
+    if (err != 0)
+        throw ETabFileError(Format(A("Erreur [%X] à la lecture de la taille du fichier").c_str(), ErrorNumber(err)));
     Size = static_cast<int32_t>(length);
 }
 

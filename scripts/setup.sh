@@ -23,3 +23,10 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B build -G Ninja -DLEXO_WERROR=$werror
 cmake --build build -j "$(nproc)"
+
+# The French locale, in which the tests also check the system's error texts.
+if ! locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || echo "No fr_FR.UTF-8 locale: its checks are skipped."
+fi

@@ -1,10 +1,12 @@
-// Temporary folder, socket error texts and the letter-draw arithmetic.
+// Temporary folder, socket and system error texts and the letter-draw arithmetic.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +14,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "FactorialBig.h"
 #include "Global.h"
 #include "TestSupport.h"
 #include "cp1252.h"
+#include "platform/SystemError.h"
+#include "platform/TempFile.h"
 
 namespace {
 
@@ -187,6 +192,27 @@ TEST(SocketErrorText, EveryKnownCode) {
 TEST(SocketErrorText, UnknownCodes) {
     for (int32_t code : {10037, 10066, 0, -1, -10004, 2147483647, -2147483647 - 1})
         EXPECT_EQ(SocketErrorText(code), "Error Code unknown.") << code;
+}
+
+// A system error goes into a message in the messages' code page, whatever the language
+// and the character set of the locale; so does the error a written file throws.
+TEST(SystemErrorText, TheLocalesWordsInWindows1252) {
+    using platform::Cp1252FromCharset;
+    EXPECT_EQ(Cp1252FromCharset("Système – œuvre ✓ \xC3", "UTF-8"), A("Système – œuvre ? ?"));
+    EXPECT_EQ(Cp1252FromCharset("Syst\xE8me \xA4", "ISO-8859-15"), A("Système €"));
+    EXPECT_EQ(Cp1252FromCharset("Syst\xE8me", "no-such-charset"), "Syst?me");
+
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    const std::string path = "/no/such/folder/INFOS.HTM";
+    EXPECT_EQ(ThrownText<std::system_error>([&] { TTemporaryFile file(path); }), path + ": No such file or directory");
+    const bool french = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
+    const std::string erofs = platform::SystemErrorText(EROFS);
+    const std::string thrown = ThrownText<std::system_error>([] { platform::ThrowSystemError(EROFS, "LEXORAMA.INI"); });
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!french) GTEST_SKIP() << "no fr_FR.UTF-8 locale: the French words were not checked";
+    EXPECT_EQ(erofs, A("Système de fichiers accessible en lecture seulement"));
+    EXPECT_EQ(thrown, "LEXORAMA.INI: " + erofs);
 }
 
 TEST(BinaryStrings, RightChars) {

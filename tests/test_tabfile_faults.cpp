@@ -205,7 +205,9 @@ TEST_F(TabFileFaults, ViewThatCannotGrowLeavesTheFileAsItWas) {
             try {
                 t->Put(0, big);
                 _exit(11);
-            } catch (const ETabFileError&) {
+            } catch (const ETabFileError& e) {
+                // Said in the user's words, not in those of the system's interface.
+                if (e.what() != A("Erreur [C] à la projection du fichier en mémoire")) _exit(14);
             }
             const bool same = t->GetText() == text && ReadFileBytes(path) == text && t->Get(1) == "ligne 1";
             _exit(same ? 0 : 12);

@@ -10,6 +10,7 @@
 
 #include "cp1252.h"
 #include "platform/ReplacingFile.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void TMainSettings::FromBytes(const unsigned char* data, std::size_t n, std::vec
 TSettingsLoadResult TMainSettings::Load(const std::string& path) {
     TSettingsLoadResult result;
     *this = TMainSettings{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) {
         if (errno != ENOENT) {
             result.Found = true;

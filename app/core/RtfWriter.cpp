@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "cp1252.h"
 #include "platform/ReplacingFile.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void WriteFileReplacing(const std::string& path, const std::string& bytes) {
     const std::string name = cp1252::FromUtf8(path);
     const auto fail = [&](const char* what, const std::system_error& e) {
         throw std::runtime_error(A("Impossible d'enregistrer le fichier ") + name + " :\r\n" + A(what) + " (" +
-                                 cp1252::FromUtf8(std::strerror(e.code().value())) + ")");
+                                 platform::SystemErrorText(e.code().value()) + ")");
     };
     std::optional<TReplacingFile> file;
     try {

@@ -5,20 +5,22 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
-#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-namespace {
+#include "platform/SystemError.h"
 
-[[noreturn]] void ThrowErrno(int err, const std::string& what) {
-    throw std::system_error(err, std::generic_category(), what);
-}
+using platform::RetryInterrupted;
+using platform::ThrowSystemError;
+
+namespace {
 
 std::string FolderOf(const std::string& path) {
     const std::size_t cut = path.rfind('/');
@@ -41,10 +43,18 @@ std::string SiblingName(const std::string& target) {
     return target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
+int Open(const std::string& path, int flags) {
+    return RetryInterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
+}
+
+int Sync(int fd) {
+    return RetryInterrupted([&] { return ::fsync(fd); });
+}
+
 void SyncFolder(const std::string& folder) {
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = Open(folder, O_RDONLY | O_DIRECTORY);
     if (dfd < 0) return;
-    ::fsync(dfd);  // the rename itself reaches the disk; a failure here loses nothing
+    Sync(dfd);  // the rename itself reaches the disk; a failure here loses nothing
     ::close(dfd);
 }
 
@@ -76,10 +86,36 @@ pid_t SiblingOwner(std::string_view name, std::string_view target) {
     return static_cast<pid_t>(pid);
 }
 
-}  // namespace
+double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
 
-void TReplacingFile::RemoveLeftovers(const std::string& path, bool followLink) {
-    const std::string target = TargetOf(path, followLink);
+// Whether the process `pid` started after `when`, so that it cannot have written a file
+// last changed then: it has taken the number of a process that is gone (after a restart,
+// every number is taken again). False when that cannot be told.
+bool StartedAfter(pid_t pid, const timespec& when) {
+    const int fd = Open("/proc/" + std::to_string(pid) + "/stat", O_RDONLY);
+    if (fd < 0) return false;
+    char buf[1024];
+    const ssize_t n = RetryInterrupted([&] { return ::read(fd, buf, sizeof buf - 1); });
+    ::close(fd);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    // The fields that follow the command name, whose ")" is the last one: the 22nd, the
+    // 20th of them, is the start in clock ticks since the system started.
+    const char* field = std::strrchr(buf, ')');
+    for (int k = 0; field != nullptr && k < 20; ++k) field = std::strchr(field + 1, ' ');
+    if (field == nullptr || field[1] < '0' || field[1] > '9') return false;
+    const double ticks = static_cast<double>(std::strtoull(field + 1, nullptr, 10));
+    timespec now{}, sinceStart{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceStart) != 0) return false;
+    const double started = Seconds(now) - Seconds(sinceStart) + ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    // A second's margin for the clocks' rounding: a file written as its writer started
+    // is that writer's.
+    return started > Seconds(when) + 1.0;
+}
+
+// Removes the new files that replacements of `target` left beside it: those of a
+// process that is gone, or that started after the file was written.
+void RemoveLeftoversOf(const std::string& target) {
     const std::string folder = FolderOf(target);
     const std::size_t cut = target.rfind('/');
     const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
@@ -88,33 +124,44 @@ void TReplacingFile::RemoveLeftovers(const std::string& path, bool followLink) {
     while (const dirent* e = ::readdir(dir)) {
         const pid_t owner = SiblingOwner(e->d_name, name);
         if (owner <= 0) continue;
-        // A running process, this one included, may be writing its own.
-        if (::kill(owner, 0) == 0 || errno == EPERM) continue;
         struct stat st {};
         const std::string leftover = folder + "/" + e->d_name;
-        if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(leftover.c_str());
+        // Only a file: a link of that name is nobody's new file, and is never followed.
+        if (::lstat(leftover.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A running process, this one included, may be writing its own.
+        if ((::kill(owner, 0) == 0 || errno == EPERM) && !StartedAfter(owner, st.st_mtim)) continue;
+        ::unlink(leftover.c_str());
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+void TReplacingFile::RemoveLeftovers(const std::string& path, bool followLink) {
+    RemoveLeftoversOf(TargetOf(path, followLink));
 }
 
 TReplacingFile::TReplacingFile(const std::string& path, bool followLink) : target_(TargetOf(path, followLink)) {
     struct stat st {};
     folder_ = FolderOf(target_);
+    // A whole new file that a power cut or a kill left beside the target takes room and
+    // would stay for ever.
+    RemoveLeftoversOf(target_);
 
     // A file without a name first: should the process die while writing, nothing is
     // left behind. Giving it a name later goes through /proc.
-    if (::access("/proc/self/fd", X_OK) == 0) fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (::access("/proc/self/fd", X_OK) == 0) fd_ = Open(folder_, O_TMPFILE | O_WRONLY);
     if (fd_ < 0) {
         // File systems without anonymous files: a named one, removed on failure.
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             tempName_ = SiblingName(target_);
-            fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            fd_ = Open(tempName_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
             if (fd_ < 0 && errno != EEXIST) break;
         }
         if (fd_ < 0) {
             const int err = errno;
             tempName_.clear();
-            ThrowErrno(err, target_);
+            ThrowSystemError(err, target_);
         }
     }
     // The replacement keeps the permissions of the file it replaces.
@@ -134,9 +181,9 @@ void TReplacingFile::Discard() {
 void TReplacingFile::Write(const char* data, std::size_t size) { WriteFully(fd_, data, size, target_); }
 
 void TReplacingFile::Commit(const std::function<void()>& beforeRename) {
-    if (fd_ < 0) ThrowErrno(EBADF, target_);
+    if (fd_ < 0) ThrowSystemError(EBADF, target_);
     try {
-        if (::fsync(fd_) != 0) ThrowErrno(errno, target_);
+        if (Sync(fd_) != 0) ThrowSystemError(errno, target_);
         if (tempName_.empty()) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
             for (int attempt = 0; attempt < 100; ++attempt) {
@@ -145,17 +192,19 @@ void TReplacingFile::Commit(const std::function<void()>& beforeRename) {
                     tempName_ = std::move(name);
                     break;
                 }
-                if (errno != EEXIST) ThrowErrno(errno, target_);
+                if (errno != EEXIST) ThrowSystemError(errno, target_);
             }
-            if (tempName_.empty()) ThrowErrno(EEXIST, target_);
+            if (tempName_.empty()) ThrowSystemError(EEXIST, target_);
         }
-        if (::close(fd_) != 0) {
+        // Never closed twice: the descriptor is gone whatever close says, and after the
+        // flush above an interrupted close has lost nothing.
+        if (::close(fd_) != 0 && errno != EINTR) {
             fd_ = -1;
-            ThrowErrno(errno, target_);
+            ThrowSystemError(errno, target_);
         }
         fd_ = -1;
         if (beforeRename) beforeRename();
-        if (::rename(tempName_.c_str(), target_.c_str()) != 0) ThrowErrno(errno, target_);
+        if (::rename(tempName_.c_str(), target_.c_str()) != 0) ThrowSystemError(errno, target_);
     } catch (...) {
         Discard();
         throw;

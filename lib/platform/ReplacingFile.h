@@ -33,8 +33,10 @@ public:
     const std::string& Target() const { return target_; }
 
     // Removes the new files that replacements of `path` left beside it when their
-    // process was killed between giving the new file its own name and the rename; those
-    // of a process still running are left alone. Never fails.
+    // process was killed, or the system stopped, between giving the new file its own name
+    // and the rename: those of a process that is gone, or that started after the file was
+    // written; those of a process still writing are left alone. Never fails. Every
+    // replacement does it first for its own target.
     static void RemoveLeftovers(const std::string& path, bool followLink);
 
 private:

@@ -1,27 +1,23 @@
 #include "platform/TempFile.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+#include "platform/SystemError.h"
 
-[[noreturn]] void ThrowErrno(int err, const std::string& what) {
-    throw std::system_error(err, std::generic_category(), what);
-}
-
-}  // namespace
+using platform::ThrowSystemError;
 
 TTemporaryFile::TTemporaryFile(const std::string& path) : path_(path) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd_ = platform::RetryInterrupted(
+            [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
         if (fd_ >= 0) return;
         if (errno != EEXIST || attempt > 0) break;
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) break;
     }
-    ThrowErrno(errno, path);
+    ThrowSystemError(errno, path);
 }
 
 TTemporaryFile::~TTemporaryFile() {
@@ -29,12 +25,12 @@ TTemporaryFile::~TTemporaryFile() {
 }
 
 void WriteFully(int fd, const char* data, std::size_t size, const std::string& name) {
-    if (fd < 0) ThrowErrno(EBADF, name);
+    if (fd < 0) ThrowSystemError(EBADF, name);
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(errno, name);
+            ThrowSystemError(errno, name);
         }
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -47,7 +43,7 @@ void TTemporaryFile::Close() {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) ThrowErrno(errno, path_);
+    if (::close(fd) != 0) ThrowSystemError(errno, path_);
 }
 
 void TTemporaryFile::WriteAll(const std::string& path, const std::string& data) {
