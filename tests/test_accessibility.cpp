@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -72,6 +73,39 @@ std::vector<QWidget*> TabStops(QWidget& window) {
         if (!part) stops.push_back(w);
     }
     return stops;
+}
+
+// The objects of the window's accessible tree that say they hold the focus, the lists'
+// rows and the combo boxes' parts included.
+std::vector<QAccessibleInterface*> Focused(QWidget& window) {
+    std::vector<QAccessibleInterface*> focused;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (node->state().focused) focused.push_back(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface* child = node->child(i)) walk(child);
+    };
+    walk(QAccessible::queryAccessibleInterface(&window));
+    return focused;
+}
+
+// Only the control with the keyboard focus says it has it: the widget that holds it and
+// those that hand it on to that widget (a combo box and its edit, a text area and its
+// page), and in a list the current row, its value.
+QString FocusFault(QWidget& window) {
+    QStringList others;
+    for (QAccessibleInterface* node : Focused(window)) {
+        const auto* widget = qobject_cast<const QWidget*>(node->object());
+        if (widget != nullptr && widget->hasFocus()) continue;
+        const QAccessibleInterface* list = node->parent();
+        const auto* view = list != nullptr ? qobject_cast<const QAbstractItemView*>(list->object()) : nullptr;
+        if (widget == nullptr && view != nullptr && view->hasFocus()) continue;
+        others << (widget != nullptr
+                       ? Describe(widget)
+                       : QLatin1String("row \"") + node->text(QAccessible::Name) + QLatin1String("\" of ") +
+                             (view != nullptr ? Describe(view) : QStringLiteral("?")));
+    }
+    if (others.isEmpty()) return {};
+    return QLatin1String("also focused: ") + others.join(QLatin1String(", "));
 }
 
 // Everything wrong with the window as it stands, one line per fault ("state: control:
@@ -146,6 +180,7 @@ QStringList Audit(QWidget& window, const QString& state) {
             left = left || now != start;
             round = left && now == start;
             visited.insert(now);
+            if (const QString also = FocusFault(window); !also.isEmpty()) fault(Describe(now), also);
         }
         if (!round) fault(Describe(start), key + QLatin1String(" never comes back"));
         for (QWidget* w : stops)
@@ -311,6 +346,16 @@ private slots:
         QCOMPARE(entries->child(0)->object(), static_cast<QObject*>(w.cbListe->view()));
         QCOMPARE(entries->child(0)->childCount(), 3);
         QCOMPARE(entries->child(0)->child(2)->text(QAccessible::Name), w.cbListe->itemText(2));
+        // The category list, reached by the keyboard, says the chosen row has the focus,
+        // and the arrows go on from it.
+        const int chosen = w.lbCarac->selectionModel()->selectedIndexes().value(0).row();
+        QVERIFY(chosen > 0);
+        w.lbCarac->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.lbCarac)->child(chosen)->state().focused, true);
+        QTest::keyClick(w.lbCarac, Qt::Key_Down);
+        QCOMPARE(w.lbCarac->selectionModel()->selectedIndexes().value(0).row(), chosen + 1);
+        QTest::keyClick(w.lbCarac, Qt::Key_Up);
+        w.cbListe->setFocus(Qt::TabFocusReason);
         w.cbListe->setCurrentIndex(1);
         faults << Audit(w, QStringLiteral("verb"));
         w.cbListe->setCurrentIndex(2);
