@@ -159,6 +159,10 @@ void TfrmModif::BuildComponents() {
     cbListe->setFont(gui::ArialFont(16));
     cbListe->setAccessibleName(Label5->text());
     cbListe->setAccessibleDescription(Label4->text());
+    // Its list, which takes the focus when it opens, says the same.
+    cbListe->view()->setAccessibleName(Label5->text());
+    cbListe->view()->setAccessibleDescription(Label4->text());
+    cbListe->view()->installEventFilter(this);
 
     Panel3 = MakePanel(this, "Panel3", 2, 91, 466, 495, true);
     cbV = new QCheckBox(U("Verbe infinitif"), Panel3);
@@ -500,5 +504,9 @@ bool TfrmModif::eventFilter(QObject* watched, QEvent* event) {
     // Seen before the list's own handlers: the list starts from the row chosen.
     if (watched == lbCarac && event->type() == QEvent::FocusIn) Guarded([this] { lbCaracEnter(); });
     if (watched == lbCarac && event->type() == QEvent::FocusOut) PlaceListCursor();
+    // Closed, the entry list keeps no current row either (it stands among the box's
+    // parts, where it would claim the focus); the box puts it back when it opens.
+    if (watched == cbListe->view() && event->type() == QEvent::Hide)
+        cbListe->view()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     return QDialog::eventFilter(watched, event);
 }

@@ -154,6 +154,18 @@ QStringList Audit(QWidget& window, const QString& state) {
     for (QWidget* w : stops)
         if (!announced.count(w)) fault(Describe(w), QStringLiteral("not announced"));
 
+    // A combo box's list of choices takes the focus when it opens: it too is named.
+    for (QWidget* w : stops) {
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (combo == nullptr || combo->count() == 0) continue;
+        combo->showPopup();
+        QWidget* list = QApplication::focusWidget();
+        const QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
+        if (list == nullptr || list == combo || reader->text(QAccessible::Name).trimmed().isEmpty())
+            fault(Describe(combo), QStringLiteral("its list of choices has no name"));
+        combo->hidePopup();
+    }
+
     // The keyboard's view: from the control that has the focus round to it again.
     QWidget* start = window.focusWidget();
     if (start == nullptr && !stops.empty()) {
@@ -252,6 +264,9 @@ private slots:
             TfMain w;
             w.SetSettingsFolder(dir.path());
             Show(w);
+            // A search, so that the history's drop-down list has something to show.
+            w.cboChercheMot->setEditText(QStringLiteral("chat"));
+            w.btnAction->click();
             for (QPushButton* mode : {w.btnMot, w.btnAna, w.btnCon, w.btnMasque, w.btnTirage}) {
                 mode->click();
                 faults << Audit(w, mode->objectName());
