@@ -354,6 +354,26 @@ private slots:
         QCOMPARE(w->edtMaxL->text(), QStringLiteral("3"));
     }
 
+    // A draw pulls the maximum down to its length; the masks chosen next list every
+    // length again, as before the draw.
+    void masksAfterADrawListEveryLength() {
+        QVERIFY(QFile::copy(QStringLiteral(LEXO_SAMPLE_DICT), Path("LEXOTOT.TXT")));
+        auto w = NewWindow();
+        SetTickSource([] { return 1000u; });  // the footers read the same time
+        const auto search = [&](QPushButton* mode, const char* text) {
+            mode->click();
+            Type(*w, text);
+            w->btnAction->click();
+            return AreaText(*w);
+        };
+        const std::string masks = search(w->btnMasque, "ch*");
+        QVERIFY2(masks.find(A(" : 212 mots trouvés.")) != std::string::npos, masks.c_str());
+        search(w->btnTirage, "chat");
+        QCOMPARE(w->edtMaxL->text(), QStringLiteral("4"));
+        QCOMPARE(search(w->btnMasque, "ch*"), masks);
+        QCOMPARE(w->edtMaxL->text(), QStringLiteral("25"));
+    }
+
     void searchRequest() {
         WriteBytes(Path("LEXOTOT.TXT"), Dict(true));
         auto w = NewWindow();
