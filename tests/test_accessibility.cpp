@@ -75,37 +75,23 @@ std::vector<QWidget*> TabStops(QWidget& window) {
     return stops;
 }
 
-// The objects of the window's accessible tree that say they hold the focus, the lists'
-// rows and the combo boxes' parts included.
-std::vector<QAccessibleInterface*> Focused(QWidget& window) {
-    std::vector<QAccessibleInterface*> focused;
-    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-        if (node->state().focused) focused.push_back(node);
-        for (int i = 0; i < node->childCount(); ++i)
-            if (QAccessibleInterface* child = node->child(i)) walk(child);
-    };
-    walk(QAccessible::queryAccessibleInterface(&window));
-    return focused;
-}
-
-// Only the control with the keyboard focus says it has it: the widget that holds it and
-// those that hand it on to that widget (a combo box and its edit, a text area and its
-// page), and in a list the current row, its value.
-QString FocusFault(QWidget& window) {
+// Only the control with the keyboard focus says it has it: the widget that holds it,
+// those that hand it on to it (a combo box and its edit, a text area and its page), and
+// a focused list's current row. The others below NODE, the whole tree walked.
+QStringList AlsoFocused(QAccessibleInterface* node) {
     QStringList others;
-    for (QAccessibleInterface* node : Focused(window)) {
+    if (node->state().focused) {
         const auto* widget = qobject_cast<const QWidget*>(node->object());
-        if (widget != nullptr && widget->hasFocus()) continue;
-        const QAccessibleInterface* list = node->parent();
-        const auto* view = list != nullptr ? qobject_cast<const QAbstractItemView*>(list->object()) : nullptr;
-        if (widget == nullptr && view != nullptr && view->hasFocus()) continue;
-        others << (widget != nullptr
-                       ? Describe(widget)
-                       : QLatin1String("row \"") + node->text(QAccessible::Name) + QLatin1String("\" of ") +
-                             (view != nullptr ? Describe(view) : QStringLiteral("?")));
+        const QAccessibleInterface* parent = node->parent();
+        const auto* owner =
+            widget != nullptr ? widget : qobject_cast<const QWidget*>(parent ? parent->object() : nullptr);
+        if (owner == nullptr || !owner->hasFocus())
+            others << (widget != nullptr ? Describe(widget)
+                                         : QLatin1String("a row of ") + (owner ? Describe(owner) : QString()));
     }
-    if (others.isEmpty()) return {};
-    return QLatin1String("also focused: ") + others.join(QLatin1String(", "));
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i)) others << AlsoFocused(child);
+    return others;
 }
 
 // Everything wrong with the window as it stands, one line per fault ("state: control:
@@ -192,7 +178,8 @@ QStringList Audit(QWidget& window, const QString& state) {
             left = left || now != start;
             round = left && now == start;
             visited.insert(now);
-            if (const QString also = FocusFault(window); !also.isEmpty()) fault(Describe(now), also);
+            if (const QStringList also = AlsoFocused(QAccessible::queryAccessibleInterface(&window)); !also.isEmpty())
+                fault(Describe(now), QLatin1String("also focused: ") + also.join(QLatin1String(", ")));
         }
         if (!round) fault(Describe(start), key + QLatin1String(" never comes back"));
         for (QWidget* w : stops)

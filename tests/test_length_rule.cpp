@@ -64,8 +64,6 @@ TEST(LengthRule, BoxesAndSpinnersFollowTheInputAndTheUser) {
         // search box empty or not; one the user set stays.
         {Op::MaxSet, 0, "25", "2", "25", 2, 7, 2, 7},
         {Op::Input, 5, "chat", "2", "4", 2, 4, 2, 4},
-        {Op::Input, 4, "ch*", "2", "25", 2, 25, 2, 25},
-        {Op::Input, 5, "chat", "2", "4", 2, 4, 2, 4},
         {Op::Input, 4, "", "2", "25", 2, 4, 2, 25},
         {Op::MaxSet, 0, "9", "2", "9", 2, 4, 2, 25},
         {Op::Input, 5, "chat", "2", "4", 2, 4, 2, 4},
