@@ -640,9 +640,14 @@ std::string TfMain::MinLengthText() const { return gui::FromQt(edtMinL->text());
 std::string TfMain::MaxLengthText() const { return gui::FromQt(edtMaxL->text()); }
 void TfMain::SetMaxLengthText(const std::string& s) { edtMaxL->setText(gui::ToQt(s)); }
 void TfMain::ShowPanel(bool visible) {
+    // Keys pressed before the draw began (a quick second Enter after the one that
+    // started it) may still be waiting. They go first where the user pressed them, the
+    // search box, which starts no search while one runs; otherwise the stop button,
+    // focused below, would take them and stop the draw at once.
+    if (visible) QCoreApplication::processEvents();
     pnlTirage->setVisible(visible);
     // The stop button takes the focus, so that a screen reader names the running draw
-    // and Enter or Space stop it.
+    // and Enter or Space pressed from now on stop it.
     if (visible) btnArreter->setFocus();
 }
 void TfMain::SetGaugeColor(uint32_t bgr) { cgGauge->SetForeColor1(bgr); }

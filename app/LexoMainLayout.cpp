@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <variant>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -184,6 +185,9 @@ void TfMain::BuildComponents() {
     cboChercheMot->setCompleter(nullptr);
     SetHint(cboChercheMot, U("Ecrire le mot recherché"));
     SetHint(cboChercheMot->lineEdit(), U("Ecrire le mot recherché"));
+    // The drop-down list, which takes the focus when it opens, is the search history.
+    cboChercheMot->view()->setAccessibleName(U("Liste des recherches"));
+    cboChercheMot->view()->setAccessibleDescription(U("Ecrire le mot recherché"));
     cboChercheMot->installEventFilter(this);
     cboChercheMot->lineEdit()->installEventFilter(this);
     connect(cboChercheMot, &QComboBox::editTextChanged, this, [this] { Guarded([this] { edChercheMotChange(); }); });

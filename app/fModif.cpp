@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +159,10 @@ void TfrmModif::BuildComponents() {
     cbListe->setFont(gui::ArialFont(16));
     cbListe->setAccessibleName(Label5->text());
     cbListe->setAccessibleDescription(Label4->text());
+    // Its list, which takes the focus when it opens, says the same.
+    cbListe->view()->setAccessibleName(Label5->text());
+    cbListe->view()->setAccessibleDescription(Label4->text());
+    cbListe->view()->installEventFilter(this);
 
     Panel3 = MakePanel(this, "Panel3", 2, 91, 466, 495, true);
     cbV = new QCheckBox(U("Verbe infinitif"), Panel3);
@@ -322,12 +327,23 @@ int TfrmModif::SelectedRow() const {
 }
 
 void TfrmModif::SelectRow(int row) {
-    lbCarac->setCurrentRow(row);
-    if (row < 0) {
-        lbCarac->clearSelection();
-        return;
-    }
-    lbCarac->scrollToItem(lbCarac->item(row));
+    QItemSelectionModel* selection = lbCarac->selectionModel();
+    if (row < 0)
+        selection->clearSelection();
+    else
+        selection->select(lbCarac->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    PlaceListCursor();
+    if (row >= 0) lbCarac->scrollToItem(lbCarac->item(row));
+}
+
+// A list tells a screen reader that its current row has the focus, whether the list
+// holds it or not: with the focus on a button, two objects would claim it. The list
+// keeps a current row only while it holds the focus, on the row chosen; the choice
+// itself is the selection, which stays.
+void TfrmModif::PlaceListCursor() {
+    const int row = SelectedRow();
+    const QModelIndex at = lbCarac->hasFocus() && row >= 0 ? lbCarac->model()->index(row, 0) : QModelIndex();
+    if (lbCarac->currentIndex() != at) lbCarac->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
 }
 
 void TfrmModif::cbListeChange() {
@@ -367,6 +383,7 @@ void TfrmModif::cbVClick() {
 
 void TfrmModif::lbCaracEnter() {
     if (!cbV->isChecked() && SelectedRow() < 0) SelectRow(0);
+    PlaceListCursor();
 }
 
 void TfrmModif::ReadLeMot(TLeMot& r) const {
@@ -484,6 +501,12 @@ void TfrmModif::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TfrmModif::eventFilter(QObject* watched, QEvent* event) {
+    // Seen before the list's own handlers: the list starts from the row chosen.
     if (watched == lbCarac && event->type() == QEvent::FocusIn) Guarded([this] { lbCaracEnter(); });
+    if (watched == lbCarac && event->type() == QEvent::FocusOut) PlaceListCursor();
+    // Closed, the entry list keeps no current row either (it stands among the box's
+    // parts, where it would claim the focus); the box puts it back when it opens.
+    if (watched == cbListe->view() && event->type() == QEvent::Hide)
+        cbListe->view()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     return QDialog::eventFilter(watched, event);
 }

@@ -95,6 +95,7 @@ private:
     void BuildFormBoxes();
     int SelectedRow() const;
     void SelectRow(int row);
+    void PlaceListCursor();
     // Shows or hides a confirmation panel; while one is shown the rest of the window is
     // disabled, so that its Oui writes the difference it was asked for.
     void ShowConfirmation(QFrame* panel, bool shown);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -74,6 +75,25 @@ std::vector<QWidget*> TabStops(QWidget& window) {
     return stops;
 }
 
+// Only the control with the keyboard focus says it has it: the widget that holds it,
+// those that hand it on to it (a combo box and its edit, a text area and its page), and
+// a focused list's current row. The others below NODE, the whole tree walked.
+QStringList AlsoFocused(QAccessibleInterface* node) {
+    QStringList others;
+    if (node->state().focused) {
+        const auto* widget = qobject_cast<const QWidget*>(node->object());
+        const QAccessibleInterface* parent = node->parent();
+        const auto* owner =
+            widget != nullptr ? widget : qobject_cast<const QWidget*>(parent ? parent->object() : nullptr);
+        if (owner == nullptr || !owner->hasFocus())
+            others << (widget != nullptr ? Describe(widget)
+                                         : QLatin1String("a row of ") + (owner ? Describe(owner) : QString()));
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i)) others << AlsoFocused(child);
+    return others;
+}
+
 // Everything wrong with the window as it stands, one line per fault ("state: control:
 // what"); empty when the window is sound.
 QStringList Audit(QWidget& window, const QString& state) {
@@ -120,6 +140,18 @@ QStringList Audit(QWidget& window, const QString& state) {
     for (QWidget* w : stops)
         if (!announced.count(w)) fault(Describe(w), QStringLiteral("not announced"));
 
+    // A combo box's list of choices takes the focus when it opens: it too is named.
+    for (QWidget* w : stops) {
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (combo == nullptr || combo->count() == 0) continue;
+        combo->showPopup();
+        QWidget* list = QApplication::focusWidget();
+        const QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
+        if (list == nullptr || list == combo || reader->text(QAccessible::Name).trimmed().isEmpty())
+            fault(Describe(combo), QStringLiteral("its list of choices has no name"));
+        combo->hidePopup();
+    }
+
     // The keyboard's view: from the control that has the focus round to it again.
     QWidget* start = window.focusWidget();
     if (start == nullptr && !stops.empty()) {
@@ -146,6 +178,8 @@ QStringList Audit(QWidget& window, const QString& state) {
             left = left || now != start;
             round = left && now == start;
             visited.insert(now);
+            if (const QStringList also = AlsoFocused(QAccessible::queryAccessibleInterface(&window)); !also.isEmpty())
+                fault(Describe(now), QLatin1String("also focused: ") + also.join(QLatin1String(", ")));
         }
         if (!round) fault(Describe(start), key + QLatin1String(" never comes back"));
         for (QWidget* w : stops)
@@ -217,6 +251,9 @@ private slots:
             TfMain w;
             w.SetSettingsFolder(dir.path());
             Show(w);
+            // A search, so that the history's drop-down list has something to show.
+            w.cboChercheMot->setEditText(QStringLiteral("chat"));
+            w.btnAction->click();
             for (QPushButton* mode : {w.btnMot, w.btnAna, w.btnCon, w.btnMasque, w.btnTirage}) {
                 mode->click();
                 faults << Audit(w, mode->objectName());
@@ -311,6 +348,16 @@ private slots:
         QCOMPARE(entries->child(0)->object(), static_cast<QObject*>(w.cbListe->view()));
         QCOMPARE(entries->child(0)->childCount(), 3);
         QCOMPARE(entries->child(0)->child(2)->text(QAccessible::Name), w.cbListe->itemText(2));
+        // The category list, reached by the keyboard, says the chosen row has the focus,
+        // and the arrows go on from it.
+        const int chosen = w.lbCarac->selectionModel()->selectedIndexes().value(0).row();
+        QVERIFY(chosen > 0);
+        w.lbCarac->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.lbCarac)->child(chosen)->state().focused, true);
+        QTest::keyClick(w.lbCarac, Qt::Key_Down);
+        QCOMPARE(w.lbCarac->selectionModel()->selectedIndexes().value(0).row(), chosen + 1);
+        QTest::keyClick(w.lbCarac, Qt::Key_Up);
+        w.cbListe->setFocus(Qt::TabFocusReason);
         w.cbListe->setCurrentIndex(1);
         faults << Audit(w, QStringLiteral("verb"));
         w.cbListe->setCurrentIndex(2);

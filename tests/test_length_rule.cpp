@@ -60,6 +60,17 @@ TEST(LengthRule, BoxesAndSpinnersFollowTheInputAndTheUser) {
         {Op::Input, 5, "chien", "0", "5", 2, 5, 2, 5},
         {Op::Input, 5, "chienne", "0", "7", 2, 7, 2, 7},
         {Op::Normalise, 0, "", "2", "7", 2, 7, 2, 7},
+        // A maximum that a draw pulled down goes back up when the masks come back, the
+        // search box empty or not; one the user set stays.
+        {Op::MaxSet, 0, "25", "2", "25", 2, 7, 2, 7},
+        {Op::Input, 5, "chat", "2", "4", 2, 4, 2, 4},
+        {Op::Input, 4, "", "2", "25", 2, 4, 2, 25},
+        {Op::MaxSet, 0, "9", "2", "9", 2, 4, 2, 25},
+        {Op::Input, 5, "chat", "2", "4", 2, 4, 2, 4},
+        {Op::Input, 4, "ch*", "2", "9", 2, 25, 2, 25},
+        {Op::Input, 5, "chat", "2", "4", 2, 4, 2, 4},
+        {Op::MaxSet, 0, "3", "2", "3", 2, 4, 2, 4},
+        {Op::Input, 4, "ch*", "2", "3", 2, 25, 2, 25},
     };
     TLengthRule rule;
     int row = 0;

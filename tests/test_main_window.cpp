@@ -66,6 +66,18 @@ void WriteBytes(const QString& path, const std::string& bytes) {
 
 std::string Caption(const QWidget& w) { return gui::FromQt(w.windowTitle()); }
 
+// Runs ACT during the next letter draw of W, at the draw's first turn once its stop
+// button has the focus (what was waiting when the draw began has been handled then).
+void WhileDrawing(TfMain& w, std::function<void()> act) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(qApp, &QApplication::focusChanged, &w,
+                                   [&w, act = std::move(act), connection](QWidget*, QWidget* now) {
+                                       if (now != w.btnArreter) return;
+                                       QObject::disconnect(*connection);
+                                       QTimer::singleShot(0, act);
+                                   });
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -352,6 +364,26 @@ private slots:
         w->btnAction->click();
         QCOMPARE(w->edtMinL->text(), QStringLiteral("3"));
         QCOMPARE(w->edtMaxL->text(), QStringLiteral("3"));
+    }
+
+    // A draw pulls the maximum down to its length; the masks chosen next list every
+    // length again, as before the draw.
+    void masksAfterADrawListEveryLength() {
+        QVERIFY(QFile::copy(QStringLiteral(LEXO_SAMPLE_DICT), Path("LEXOTOT.TXT")));
+        auto w = NewWindow();
+        SetTickSource([] { return 1000u; });  // the footers read the same time
+        const auto search = [&](QPushButton* mode, const char* text) {
+            mode->click();
+            Type(*w, text);
+            w->btnAction->click();
+            return AreaText(*w);
+        };
+        const std::string masks = search(w->btnMasque, "ch*");
+        QVERIFY2(masks.find(A(" : 212 mots trouvés.")) != std::string::npos, masks.c_str());
+        search(w->btnTirage, "chat");
+        QCOMPARE(w->edtMaxL->text(), QStringLiteral("4"));
+        QCOMPARE(search(w->btnMasque, "ch*"), masks);
+        QCOMPARE(w->edtMaxL->text(), QStringLiteral("25"));
     }
 
     void searchRequest() {
@@ -822,6 +854,51 @@ private slots:
         QVERIFY(w->DictionaryUsable());
     }
 
+    // A quick second Enter, pressed before the draw began, waits while the first one
+    // starts it; the stop button has the focus by the time it is read, yet it must not
+    // stop the draw. A key pressed while the draw runs stops it, and the result says so.
+    void anEnterPressedBeforeTheDrawNeverStopsIt() {
+        WriteBytes(Path("LEXOTOT.TXT"), Dict(true));
+        auto w = NewWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        uint32_t now = 0;
+        SetTickSource([&now] { return now += 100; });  // the draw serves the window at each step
+        w->btnTirage->click();
+        Type(*w, "chateau");
+        QWindow* window = w->windowHandle();
+        const auto enter = [](QEvent::Type type, quint64 timestamp) {
+            auto* e = new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            e->setTimestamp(timestamp);
+            return e;
+        };
+        const auto pressEnter = [&](quint64 timestamp) {
+            std::unique_ptr<QKeyEvent> press(enter(QEvent::KeyPress, timestamp));
+            QApplication::sendEvent(window, press.get());
+            std::unique_ptr<QKeyEvent> release(enter(QEvent::KeyRelease, timestamp + 10));
+            QApplication::sendEvent(window, release.get());
+        };
+        const std::string stopped = A("Tirage interrompu par l'utilisateur.");
+
+        w->cboChercheMot->lineEdit()->setFocus();
+        QCoreApplication::postEvent(window, enter(QEvent::KeyPress, 1040));
+        QCoreApplication::postEvent(window, enter(QEvent::KeyRelease, 1050));
+        pressEnter(1000);
+        std::string text = AreaText(*w);
+        QVERIFY2(text.find("combinaisons exploitables") != std::string::npos, text.c_str());
+        QVERIFY(text.find(stopped) == std::string::npos);
+
+        w->cboChercheMot->lineEdit()->setFocus();
+        WhileDrawing(*w, [&] { pressEnter(5000); });
+        pressEnter(4000);
+        text = AreaText(*w);
+        QVERIFY(text.find("combinaisons exploitables") == std::string::npos);
+        // The note ends the result; the footer follows it.
+        const std::size_t note = text.find(stopped), footer = text.find(A("Recherche générée par"));
+        QVERIFY(note != std::string::npos && footer != std::string::npos && note < footer);
+        QVERIFY(text.find_first_not_of("\r\n", note + stopped.size()) == footer);
+    }
+
     void drawBlocksReentry() {
         WriteBytes(Path("LEXOTOT.TXT"), Dict(true));
         auto w = NewWindow();
@@ -837,7 +914,7 @@ private slots:
 
         // A plain draw ends with its panel hidden, no block open and the flag down.
         bool panelSeen = false;
-        QTimer::singleShot(0, [&] { panelSeen = w->pnlTirage->isVisible() && w->SearchRunning(); });
+        WhileDrawing(*w, [&] { panelSeen = w->pnlTirage->isVisible() && w->SearchRunning(); });
         w->btnAction->click();
         QVERIFY(panelSeen);
         QVERIFY(w->pnlTirage->isHidden());
@@ -858,7 +935,7 @@ private slots:
         w->ShowPanel(false);
 
         // The stop button: the heading stays, the footer follows, no block is left open.
-        QTimer::singleShot(0, [&] {
+        WhileDrawing(*w, [&] {
             w->btnArreter->click();
             w->btnArreter->click();
         });
@@ -872,7 +949,7 @@ private slots:
         for (const bool fromSearchBox : {false, true}) {
             QWidget* focused = nullptr;
             QWidget* afterAction = nullptr;
-            QTimer::singleShot(0, [&] {
+            WhileDrawing(*w, [&] {
                 focused = QApplication::focusWidget();
                 w->btnAction->setFocus();
                 QTest::keyClick(w->btnAction, Qt::Key_Tab);
@@ -893,7 +970,7 @@ private slots:
         // comes once the draw has returned.
         int searches = 0;
         connect(w->btnAction, &QPushButton::clicked, this, [&searches] { ++searches; });
-        QTimer::singleShot(0, [&] {
+        WhileDrawing(*w, [&] {
             w->btnMot->click();
             w->btnAction->click();
             QTest::keyClick(w->cboChercheMot->lineEdit(), Qt::Key_Return);

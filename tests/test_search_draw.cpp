@@ -358,7 +358,8 @@ TEST_F(SearchDrawTest, ThePanelSaysWhenToStop) {
     panel.stop = true;
     SearchRun stopped("chat");
     SearchDraw(*dict, stopped.options.text, Longest(), stopped.list, stopped.area, panel);
-    EXPECT_EQ(stopped.area.LineCount(), 4);
+    EXPECT_EQ(stopped.area.LineCount(), 5);
+    EXPECT_EQ(stopped.Line(4), "Tirage interrompu par l'utilisateur.");
     EXPECT_TRUE(panel.visible);
 }
 
@@ -380,12 +381,19 @@ TEST_F(SearchDrawTest, ADictionaryCutShortBehindTheStorePrintsWhatIsLeft) {
     }
 }
 
-TEST_F(SearchDrawTest, StopInPhaseOneLeavesTheHeading) {
+// The heading, then the line that says the draw was stopped, where the count of the
+// distinct combinations would have come.
+TEST_F(SearchDrawTest, StopInPhaseOneLeavesTheHeadingAndSaysSo) {
     DictFixture dict(DictFixture::Framed({DictLine("chat", "0", "N11")}));
     panel_.stopAtPump = 1;
     Draw(*dict, "chat", Longest());
-    EXPECT_EQ(run_->area.LineCount(), 4);
-    EXPECT_EQ(run_->Line(3), "11 combinaisons possibles.");
+    EXPECT_EQ(run_->Dump(),
+              "[- K] \n"
+              "[biu K]Tirages à partir de[bi R] 4 [biu K]lettres :[bi B]   ACHT\n"
+              "\n"
+              "[bi R]11[bi K] combinaisons possibles.\n"
+              "[bi K]Tirage interrompu par l'utilisateur.\n"
+              "\n");
     EXPECT_EQ(run_->area.UpdateDepth(), 1);  // the stop button's handler ends it
     EXPECT_TRUE(panel_.visible);             // the driver hides it
 }
@@ -405,7 +413,8 @@ TEST_F(SearchDrawTest, StopInPhaseTwoKeepsTheBlocksSoFar) {
     };
     Draw(*dict, "chat", Longest());
     ASSERT_GT(blocksAtStop, 0);
-    EXPECT_EQ(run_->area.LineCount(), blocksAtStop);
+    EXPECT_EQ(run_->area.LineCount(), blocksAtStop + 1);
+    EXPECT_EQ(run_->Line(blocksAtStop), "Tirage interrompu par l'utilisateur.");
     EXPECT_EQ(run_->Line(8), "chat");
     EXPECT_EQ(run_->Line(5), "");  // no summary
     EXPECT_EQ(run_->area.UpdateDepth(), 1);
@@ -417,7 +426,8 @@ TEST_F(SearchDrawTest, StopInPhaseTwoKeepsTheBlocksSoFar) {
     };
     Draw(*dict, "chat", Alpha());
     EXPECT_TRUE(StopRequested);
-    EXPECT_EQ(run_->area.LineCount(), 7);
+    EXPECT_EQ(run_->area.LineCount(), 8);
+    EXPECT_EQ(run_->Line(7), "Tirage interrompu par l'utilisateur.");
     EXPECT_EQ(run_->list.Count(), 0);
 }
 
@@ -911,7 +921,13 @@ TEST(SearchDrawProperty, AStopLeavesWhatTheStepByStepDrawShowsAtSomeStop) {
             {
                 SearchRun ref("");
                 ModelPanel panel;
-                panel.onPump = [&] { states.insert(ref.Dump() + "/" + std::to_string(ref.area.UpdateDepth())); };
+                // A draw stopped there says so after it.
+                panel.onPump = [&] {
+                    SearchRun stopped("");
+                    stopped.area = ref.area;
+                    WriteDrawStopped(stopped.area);
+                    states.insert(stopped.Dump() + "/" + std::to_string(ref.area.UpdateDepth()));
+                };
                 StopRequested = false;
                 ReferenceDraw(*dict, draw, o, ref.list, ref.area, panel);
             }

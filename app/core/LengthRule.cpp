@@ -47,8 +47,16 @@ void TLengthRule::SetMin(const std::string& text) {
 
 void TLengthRule::InputChanged(TSearchMode mode, const std::string& input) {
     const int length = static_cast<int>(input.size());
-    if (length <= 1) return;
     const TModeLengths lengths = ModeTraits(mode).lengths;
+    // The masks know no such pull: a maximum that a draw pulled down to its length would
+    // silently cut their lists. It goes back to the number it held, as soon as the
+    // masks are chosen again, whatever the search box holds.
+    if (lengths == TModeLengths::FromMask && maxCeiling_ > 0) {
+        if (int number = 0; BoxNumber(maxText_, number) && number < maxCeiling_) maxText_ = std::to_string(maxCeiling_);
+        maxCeiling_ = 0;
+        maxHigh_ = kLongest;
+    }
+    if (length <= 1) return;
     if (lengths == TModeLengths::FromMask) {
         // The mask sets the minimum outright; no search goes below two letters, so
         // neither does the box ("a*", "**").

@@ -32,7 +32,8 @@ public:
     // longer moves it back up.
     void MinSet(const std::string& text);
     void MaxSet(const std::string& text);
-    // The search text (Windows-1252, untrimmed) changed in search mode `mode`.
+    // The search text (Windows-1252, untrimmed) changed in search mode `mode`, or that
+    // mode was chosen. The masks bring back a maximum that a draw pulled down.
     void InputChanged(TSearchMode mode, const std::string& input);
     // Before a search: the minimum between 2 and 25, the maximum between the minimum and 25.
     void Normalise();

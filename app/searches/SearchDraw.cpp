@@ -415,6 +415,18 @@ void WriteSummary(IResultArea& area, int64_t valid, int64_t found, const std::st
     area.WriteRun(" lettres");
 }
 
+}  // namespace
+
+// After what the draw printed before the stop: without it, a draw stopped early reads as
+// a finished one that found nothing.
+void WriteDrawStopped(IResultArea& area) {
+    area.SetStyle(fsBold | fsItalic);
+    area.SetColor(rcBlack);
+    area.AddLine("Tirage interrompu par l'utilisateur.");
+}
+
+namespace {
+
 // Phase 1: the letter subsets of minLen to maxLen letters among n, counted for the
 // gauge. False when the user stopped it.
 bool CountSubsets(int32_t n, int32_t minLen, int32_t maxLen, DrawGauge& gauge) {
@@ -669,6 +681,7 @@ void SearchDraw(const ITabStrings& dictionary, const std::string& text, const Dr
     area.BeginUpdate();
     if (!CountSubsets(n, minLen, maxLen, gauge)) {
         st.stopped = true;
+        WriteDrawStopped(area);
         return;
     }
     WordLookup lookup(letters, minLen, maxLen, options, gauge, area);
@@ -689,6 +702,7 @@ void SearchDraw(const ITabStrings& dictionary, const std::string& text, const Dr
         // The alphabetical entries found so far are neither printed nor kept: ordering
         // them for a list nobody reads would delay the stop.
         st.stopped = true;
+        WriteDrawStopped(area);
         return;
     }
     area.SetStyle(fsNone);

@@ -58,11 +58,15 @@ struct DrawStats {
 // Throws std::invalid_argument, before any output, when a length box does not hold a
 // whole number (or the draw has more than 25 letters).
 // Calls panel.ProcessMessages() every few milliseconds while it works and returns at
-// once when panel.StopAsked() says so, leaving the area's update block open (the stop
-// button's handler ends it) and the panel shown.
+// once when panel.StopAsked() says so, with the line of WriteDrawStopped after what it
+// had printed, leaving the area's update block open (the stop button's handler ends it)
+// and the panel shown.
 // The window must block any re-entry (another search, a mode change, an edit of the
 // dictionary, closing the window) while this runs: ProcessMessages delivers such
 // events, and the search holds the dictionary's text, the list and the area until it
 // returns.
 void SearchDraw(const ITabStrings& dictionary, const std::string& text, const DrawOptions& options, ResultList& results,
                 IResultArea& area, IDrawPanel& panel, DrawStats* stats = nullptr);
+
+// The line that ends the result of a draw the user stopped, in the summary's style.
+void WriteDrawStopped(IResultArea& area);
