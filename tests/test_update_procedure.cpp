@@ -197,13 +197,31 @@ TEST(UpdateProcedure, DownloadAndArchiveFailuresLeaveTheDictionaryAlone) {
         const char* what;
         std::string zip;  // served as the package; empty: none
         bool reachable;
-        std::vector<std::string> steps;  // the lamps before the box
-        std::string expectedBox;         // UTF-8: the whole box, or its caption and "|"
-        std::string server = {};         // when not reachable: the setting, else a refusing port
+        std::vector<std::string> steps;          // the lamps before the box
+        std::string expectedBox;                 // UTF-8: the whole box, or its caption and "|"
+        std::string server = {};                 // when not reachable: the setting, else a refusing port
+        std::vector<std::string> switches = {};  // of the test server
     };
     const std::vector<std::string> downloaded = {"Download running", "Download done", "Extract running"};
     const Case cases[] = {
         {"404", "", true, {"Download running"}, "Erreur|Not Found  -  404"},
+        // Pages that ask for credentials, and a package that goes on past its length, are
+        // no package.
+        {"401", "PK", true, {"Download running"}, "Erreur|Unauthorized  -  401", "", {"--status", "401"}},
+        {"407",
+         "PK",
+         true,
+         {"Download running"},
+         "Erreur|Proxy Authentication Required  -  407",
+         "",
+         {"--status", "407"}},
+        {"body beyond its length",
+         Package({{d.newVersion + ".TXT", d.updateText}}),
+         true,
+         {"Download running"},
+         "Erreur|Connection reset by peer  -  10054",
+         "",
+         {"--lengths", "-3"}},
         {"unreachable",
          "",
          false,
@@ -224,7 +242,7 @@ TEST(UpdateProcedure, DownloadAndArchiveFailuresLeaveTheDictionaryAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestServer server;
+        TestServer server(c.switches);
         if (!c.zip.empty()) server.Put(d.newVersion + ".ZIP", c.zip);
         if (!c.reachable)
             ::setenv("LEXORAMA_SERVER",

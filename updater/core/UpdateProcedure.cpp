@@ -34,9 +34,9 @@ TUpdateProcedure::TUpdateProcedure(IUpdateProgress& progress, THttpCli& download
     : progress_(progress), download_(download), upload_(upload) {
     download_.OnRequestDone = [this](THttpRequest, uint16_t errCode) { DownloadRequestDone(errCode); };
     upload_.OnRequestDone = [this](THttpRequest, uint16_t errCode) { UploadRequestDone(errCode); };
-    // The whole package fits under the unpacked-size limit; a server that sends more
-    // leaves a truncated archive, which the extraction refuses.
-    download_.MaxReceive = static_cast<std::size_t>(kMaxPackageBytes) + 1;
+    // The whole package fits under the unpacked-size limit; a reply that goes past it
+    // is no package, and the download fails there ("Message too long").
+    download_.MaxReply = static_cast<std::size_t>(kMaxPackageBytes);
 }
 
 TUpdateProcedure::~TUpdateProcedure() = default;
