@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "Global.h"
+#include "HolderProcess.h"
 #include "TestServer.h"
 #include "TestSupport.h"
 #include "UpdateData.h"
@@ -387,6 +388,23 @@ TEST(UpdateCycle, AnUpdaterKeepsTheDictionaryProgramOutOfItsFolderOnly) {
     EXPECT_TRUE(started) << run.Log();
     EXPECT_EQ(run.Running("Lexorama").size(), 1u);
     end(elsewhere);
+}
+
+// The dictionary program that started the updater may hold the dictionary a few seconds
+// more while it closes: the updater waits for it, and the update goes through.
+TEST(UpdateCycle, TheUpdaterWaitsForTheDictionaryTheClosingProgramStillHolds) {
+    const UpdateData d = MakeData(3000);
+    TestServer server;
+    server.Put(d.newVersion + ".ZIP", d.Zip());
+    UpdaterRun run;
+    WriteFileBytes(run.Work() / "LEXOTOT.TXT", d.dictionary);
+    const HolderProcess closing(run.Tmp(), "Lexorama", run.Work(), "LEXOTOT.TXT", 4);
+    ASSERT_TRUE(closing.Started());
+    run.Start(d.newVersion);
+    ASSERT_TRUE(run.WaitEnd()) << run.Log();
+    EXPECT_EQ(run.Boxes(), std::vector<std::string>()) << run.Log();
+    EXPECT_EQ(ReadFileBytes(run.Work() / "LEXOTOT.TXT"), d.MergedFile());
+    EXPECT_TRUE(run.LexoramaCameBack()) << run.Log();
 }
 
 // The README's update by hand: the shipped sample is the user's dictionary, the word
