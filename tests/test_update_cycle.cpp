@@ -49,13 +49,23 @@ struct Process {
     pid_t parent = 0;
     bool ended = false;
 };
+// A /proc file, empty when its process ends while it is read.
+std::string ReadProcFile(const fs::path& path) {
+    try {
+        return ReadFileBytes(path);
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
+}
+
 std::map<pid_t, Process> Processes() {
     std::map<pid_t, Process> all;
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const std::string stat = ReadFileBytes(e.path() / "stat");
+        const std::string stat = ReadProcFile(e.path() / "stat");
+        if (stat.empty()) continue;
         std::istringstream rest(stat.substr(stat.rfind(')') + 1));
         char state = 0;
         Process p;
@@ -208,7 +218,7 @@ public:
         const std::vector<pid_t> ended = Pids(app, "exit");
         for (pid_t pid : Pids(app))
             if (std::find(ended.begin(), ended.end(), pid) == ended.end() &&
-                ReadFileBytes("/proc/" + std::to_string(pid) + "/comm") == app + "\n")
+                ReadProcFile("/proc/" + std::to_string(pid) + "/comm") == app + "\n")
                 running.push_back(pid);
         return running;
     }
