@@ -1,5 +1,6 @@
-// The state of a process as /proc tells it. Safe between fork and exec: no allocation,
-// plain system calls only.
+// What /proc tells of a process, with plain reads that never throw: a process may end
+// between any two of them. ProcessState and ProcessRealUser are safe between fork and
+// exec (no allocation, plain system calls only); the others allocate.
 #pragma once
 
 #include <string>

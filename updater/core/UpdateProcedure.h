@@ -5,7 +5,8 @@
 // answers the boxes; the relaunch of the dictionary program stays the window's, as it
 // ends the window too.
 //
-//   step 1  download the package (HEAD, then GET), stored in the run's temporary folder
+//   step 1  download the package (HEAD, then GET), stored in the run's temporary folder,
+//           once no other program holds the dictionary (DictionaryWaitMs)
 //   step 2  extraction
 //   step 3  the user's lines, sorted
 //   step 4  the lines the update calls erroneous, removed
