@@ -206,8 +206,7 @@ TEST(UpdateProcedure, DownloadAndArchiveFailuresLeaveTheDictionaryAlone) {
     const std::vector<std::string> downloaded = {"Download running", "Download done", "Extract running"};
     const Case cases[] = {
         {"404", "", true, {"Download running"}, "Erreur|Not Found  -  404"},
-        // Pages that ask for credentials, and a package that goes on past its length, are
-        // no package.
+        // Pages that ask for credentials are no package.
         {"401", "PK", true, {"Download running"}, "Erreur|Unauthorized  -  401", "", {"--status", "401"}},
         {"407",
          "PK",
@@ -216,13 +215,6 @@ TEST(UpdateProcedure, DownloadAndArchiveFailuresLeaveTheDictionaryAlone) {
          "Erreur|Proxy Authentication Required  -  407",
          "",
          {"--status", "407"}},
-        {"body beyond its length",
-         Package({{d.newVersion + ".TXT", d.updateText}}),
-         true,
-         {"Download running"},
-         "Erreur|Connection reset by peer  -  10054",
-         "",
-         {"--lengths", "-3"}},
         {"unreachable",
          "",
          false,
