@@ -551,11 +551,23 @@ void TfMain::btnInfosClick() {
     // The information window opens here, modally, once it is plugged in.
     const std::string version = OpenInformationWindow ? OpenInformationWindow() : std::string();
     if (version.empty()) return;
+    // The updater rewrites the dictionary: the file is let go before the updater starts,
+    // so that nothing this program still does while it closes (the settings written, a
+    // box that waits for the user) keeps the updater waiting for it.
+    const bool held = Dictionary != nullptr;
+    Dictionary.reset();
     if (!LaunchUpdater || !LaunchUpdater(version)) {
+        // The window stays, with its dictionary as before.
+        if (held) {
+            try {
+                LoadDictionary();
+            } catch (const std::exception& e) {
+                DictionaryUnusable(e);
+            }
+        }
         ShowMessageBox(UpdaterErrorCaption(), UpdaterErrorText(), MB_ICONEXCLAMATION);
         return;
     }
-    // The updater rewrites the dictionary: closing lets the file go.
     close();
 }
 

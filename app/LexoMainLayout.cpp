@@ -56,6 +56,9 @@ template <typename... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out: not every compiler deduces the aggregate's bases from its initialisers.
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The glyph of the history's clear button: a short list struck out in red.
 QIcon ClearListIcon() {

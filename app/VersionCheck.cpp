@@ -32,7 +32,9 @@ std::string TVersionCheck::Fetch(const std::string& server) {
     std::string reply;
     http_.URL = "http://" + server + "/protec/relexo/LEXVERS.TXT";
     http_.RcvdStream = &reply;
-    http_.MaxReceive = ReplyCap;
+    // A reply longer than that, or one that never ends, is no version file: taking its
+    // first bytes would offer whatever they say.
+    http_.MaxReply = ReplyCap;
     http_.TotalTimeoutMs = CheckTimeoutMs;
     struct Detach {
         THttpCli& http;

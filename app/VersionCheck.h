@@ -42,7 +42,8 @@ public:
     // said Oui, else the empty text.
     std::string Answer(const std::string& localVersion, const std::string& serverVersion) const;
 
-    // A version file holds 8 bytes: whatever comes past this is not waited for.
+    // A version file holds 8 bytes: a longer reply fails ("Message too long", 10040)
+    // once this much has come, without waiting for the rest.
     static constexpr std::size_t ReplyCap = 4096;
     // However the reply trickles in, a check ends within this time.
     static constexpr int CheckTimeoutMs = 60000;

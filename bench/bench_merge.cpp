@@ -3,7 +3,8 @@
 // version: 1% of the update's lines are new to it, it holds 1,000 lines that the
 // update's delete list removes, and about 300 words of the user's own, 100 of them appended
 // after its closing version line as the word editor does. A second run merges the
-// same update into the same lines shuffled (a dictionary in no order at all).
+// same update into the same lines shuffled (a dictionary in no order at all), a third
+// into them with 20,000 lines without tabs (each of them an own word).
 // Prints figures; never fails.
 #include <algorithm>
 #include <chrono>
@@ -129,6 +130,13 @@ int main(int argc, char** argv) {
     std::shuffle(user.begin(), user.end(), std::mt19937(7));
     dictionary = oldVersion + "\r\n" + Join(user) + oldVersion + "\r\n" + Join(appended);
     RunMerge("merge into the same lines in no order:", paths, dictionary, zipBytes);
+
+    // Lines without their three tabs may lie inside any update line: each is looked for
+    // in the whole text, unless its pieces already tell that no line holds it.
+    std::vector<std::string> malformed;
+    for (int i = 0; i < 20000; ++i) malformed.push_back("mot propre " + std::to_string(i) + " sans tabulation");
+    dictionary = oldVersion + "\r\n" + Join(user) + Join(malformed) + oldVersion + "\r\n";
+    RunMerge("merge into the same lines and 20,000 lines without tabs:", paths, dictionary, zipBytes);
 
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);

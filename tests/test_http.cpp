@@ -147,7 +147,8 @@ TEST(HttpClient, FailuresEndTheRequestWithTheirCode) {
     };
     const std::string longLabel(70, 'a');  // over 63 characters: refused before any lookup
     const std::vector<Case> cases = {
-        {"401 is no failure", {"--status", "401"}, httpGET, 0, 401, false, "", ""},
+        {"401", {"--status", "401"}, httpGET, 0, 401, true, "Unauthorized", ""},
+        {"407", {"--status", "407"}, httpGET, 0, 407, true, "Proxy Authentication Required", ""},
         {"missing file", {}, httpGET, 0, 404, true, "Not Found", "/protec/relexo/load_zip.php3?FICHIER=NONE.ZIP"},
         {"host not found", {}, httpHEAD, 11001, 404, true, "Host not found", "http://" + longLabel + ".invalid/x"},
         {"refused",

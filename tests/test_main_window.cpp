@@ -25,6 +25,8 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -734,9 +736,21 @@ private slots:
         QCOMPARE(launched, std::string("LEX26121"));
         QCOMPARE(MessageBoxTesting::Log().back().caption, std::string("Erreur"));
         QVERIFY(w->isVisible());
-        // It starts: the window closes, writing its settings and letting the file go.
-        w->LaunchUpdater = [](const std::string&) { return true; };
+        QVERIFY(Dictionary && Dictionary->CanChange());
+        // It starts: the dictionary is let go before the updater starts, and only then
+        // does the window close, writing its settings.
+        bool freeAtStart = false, settingsAtStart = true;
+        QFile::remove(Path("cfg/LEXORAMA.INI"));
+        w->LaunchUpdater = [&](const std::string&) {
+            const int fd = ::open(QFile::encodeName(Path("LEXOTOT.TXT")).constData(), O_RDONLY | O_CLOEXEC);
+            freeAtStart = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            settingsAtStart = QFile::exists(Path("cfg/LEXORAMA.INI"));
+            return true;
+        };
         w->btnInfos->click();
+        QVERIFY(freeAtStart);
+        QVERIFY(!settingsAtStart);
         QVERIFY(!w->isVisible());
         QVERIFY(!Dictionary);
         QCOMPARE(ReadBytes(Path("cfg/LEXORAMA.INI")).size(), TMainSettings::RecordSize);

@@ -1,6 +1,8 @@
 // The start-up refusals: a running updater, and a second instance.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -37,7 +39,14 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
-        if (::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        // A program started meanwhile from another thread may hold the new copy open for
+        // writing a moment (until its exec): the start is tried again.
+        int rc = ETXTBSY;
+        for (int i = 0; i < 200 && rc == ETXTBSY; ++i) {
+            rc = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+            if (rc == ETXTBSY) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (rc != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         // Wait until the kernel shows the new program image.
         for (int i = 0; i < 200 && pid_ > 0; ++i) {
@@ -215,14 +224,71 @@ TEST_F(FakeProcTest, OnlyThisUsersUpdaterCounts) {
     EXPECT_TRUE(Found());
 }
 
-TEST_F(FakeProcTest, AnUpdaterWhoseFolderCannotBeToldCounts) {
+TEST_F(FakeProcTest, OnlyAnUpdaterKnownToWorkInTheFolderCounts) {
     const fs::path work = root_ / "work";
     fs::create_directories(work);
     fs::create_symlink("/usr/bin/Relexo", Entry("50") / "exe");
     fs::create_directory_symlink("/", root_ / "50" / "cwd");
+    fs::create_symlink("/usr/bin/Relexo", Entry("51") / "exe");  // its cwd link unreadable: ending
     EXPECT_FALSE(UpdaterIsRunning(root_.string(), ::getuid(), work.string()));
-    fs::create_symlink("/usr/bin/Relexo", Entry("51") / "exe");  // its cwd link unreadable
+    fs::create_symlink("/usr/bin/Relexo", Entry("52") / "exe");
+    fs::create_directory_symlink(work, root_ / "52" / "cwd");
     EXPECT_TRUE(UpdaterIsRunning(root_.string(), ::getuid(), work.string()));
+}
+
+// Updaters come and go in another folder, as on any desktop, while the program starts
+// over and over: a process that ends while the check reads it is simply not there, and
+// one in the middle of ending works in no folder.
+TEST(UpdaterCheck, ChurnOfShortLivedUpdatersElsewhereIsNeverSeen) {
+    const TempDir tmp("lexo-startup-churn");
+    const fs::path mine = tmp.Path() / "mine", other = tmp.Path() / "other";
+    fs::create_directories(mine);
+    fs::create_directories(other);
+    const fs::path exe = other / "Relexo";
+    fs::copy_file("/bin/true", exe);
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    auto churn = [&] {
+        const std::string path = exe.string();
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, other.c_str());
+        while (!stop) {
+            pid_t pid = -1;
+            if (::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ) != 0) continue;
+            ::waitpid(pid, nullptr, 0);
+            ++started;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    };
+    std::thread a(churn), b(churn);
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread &a, &b;
+        ~Join() {
+            stop = true;
+            a.join();
+            b.join();
+        }
+    } join{stop, a, b};
+    int seen = 0, thrown = 0;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            seen += UpdaterIsRunning("/proc", ::getuid(), mine.string()) ? 1 : 0;
+        } catch (...) {
+            ++thrown;
+        }
+    }
+    {
+        // The churn goes on; an updater really working here is still seen every time.
+        FakeProcess here(tmp.Path(), "Relexo", mine);
+        ASSERT_TRUE(here.Started());
+        for (int i = 0; i < 50; ++i) EXPECT_TRUE(UpdaterIsRunning("/proc", ::getuid(), mine.string()));
+    }
+    EXPECT_GE(started.load(), 10);  // the churn did run
+    EXPECT_EQ(thrown, 0);
+    EXPECT_EQ(seen, 0);
 }
 
 TEST_F(FakeProcTest, OnlyProcessEntriesCount) {

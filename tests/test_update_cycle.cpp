@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "Global.h"
+#include "HolderProcess.h"
 #include "TestServer.h"
 #include "TestSupport.h"
 #include "UpdateData.h"
@@ -48,13 +49,23 @@ struct Process {
     pid_t parent = 0;
     bool ended = false;
 };
+// A /proc file, empty when its process ends while it is read.
+std::string ReadProcFile(const fs::path& path) {
+    try {
+        return ReadFileBytes(path);
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
+}
+
 std::map<pid_t, Process> Processes() {
     std::map<pid_t, Process> all;
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const std::string stat = ReadFileBytes(e.path() / "stat");
+        const std::string stat = ReadProcFile(e.path() / "stat");
+        if (stat.empty()) continue;
         std::istringstream rest(stat.substr(stat.rfind(')') + 1));
         char state = 0;
         Process p;
@@ -207,7 +218,7 @@ public:
         const std::vector<pid_t> ended = Pids(app, "exit");
         for (pid_t pid : Pids(app))
             if (std::find(ended.begin(), ended.end(), pid) == ended.end() &&
-                ReadFileBytes("/proc/" + std::to_string(pid) + "/comm") == app + "\n")
+                ReadProcFile("/proc/" + std::to_string(pid) + "/comm") == app + "\n")
                 running.push_back(pid);
         return running;
     }
@@ -387,6 +398,23 @@ TEST(UpdateCycle, AnUpdaterKeepsTheDictionaryProgramOutOfItsFolderOnly) {
     EXPECT_TRUE(started) << run.Log();
     EXPECT_EQ(run.Running("Lexorama").size(), 1u);
     end(elsewhere);
+}
+
+// The dictionary program that started the updater may hold the dictionary a few seconds
+// more while it closes: the updater waits for it, and the update goes through.
+TEST(UpdateCycle, TheUpdaterWaitsForTheDictionaryTheClosingProgramStillHolds) {
+    const UpdateData d = MakeData(3000);
+    TestServer server;
+    server.Put(d.newVersion + ".ZIP", d.Zip());
+    UpdaterRun run;
+    WriteFileBytes(run.Work() / "LEXOTOT.TXT", d.dictionary);
+    const HolderProcess closing(run.Tmp(), "Lexorama", run.Work(), "LEXOTOT.TXT", 4);
+    ASSERT_TRUE(closing.Started());
+    run.Start(d.newVersion);
+    ASSERT_TRUE(run.WaitEnd()) << run.Log();
+    EXPECT_EQ(run.Boxes(), std::vector<std::string>()) << run.Log();
+    EXPECT_EQ(ReadFileBytes(run.Work() / "LEXOTOT.TXT"), d.MergedFile());
+    EXPECT_TRUE(run.LexoramaCameBack()) << run.Log();
 }
 
 // The README's update by hand: the shipped sample is the user's dictionary, the word

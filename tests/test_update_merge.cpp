@@ -260,6 +260,32 @@ TEST(UpdateMerge, LineFinderAgreesWithTheTextSearch) {
     }
 }
 
+// Lines without their three tabs may lie inside any line of the update: 20,000 of them,
+// some inside update lines (known) and most nowhere (the user's own), among 60,000
+// well-formed lines, are told apart as the text search tells them.
+TEST(UpdateMerge, ManyLinesWithoutTabsAmongTheUsersOwnWords) {
+    std::vector<std::string> update, user, own;
+    for (int i = 0; i < 60000; ++i) update.push_back(L(("mot" + std::to_string(100000 + i)).c_str()));
+    user = update;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string n = std::to_string(100000 + i * 3);
+        if (i % 10 == 0) {
+            user.push_back("mot" + n + "	0");  // the start of an update line: known
+        } else {
+            own.push_back(i % 2 ? "mot" + n + " 0 " + n : "propre" + n);  // blanks for tabs, or a bare word
+            user.push_back(own.back());
+        }
+    }
+    UpdateFixture f;
+    const TUpdatePaths& p = f.Paths();
+    WriteFileBytes(p.DictionaryPath, UpdateFixture::Lines(DictFixture::Framed(user, "LEX26120")));
+    WriteFileBytes(p.UpdateTextPath, UpdateFixture::Lines(DictFixture::Framed(update, "LEX27010")));
+    TDictionaryMerge merge(p);
+    EXPECT_EQ(Merge(merge), (std::vector<int32_t>{80000, 0, 0, 18000}));
+    SortIgnoreCase(own, true);
+    EXPECT_EQ(merge.OwnWords(), own);
+}
+
 // Failures before the rewrite leave the dictionary as it was and nothing beside it.
 TEST(UpdateMerge, FailuresLeaveTheDictionaryAsItWas) {
     UpdateFixture f;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "Global.h"
+#include "HolderProcess.h"
 #include "TestServer.h"
 #include "UpdateData.h"
 #include "UpdateProcedure.h"
@@ -197,13 +198,23 @@ TEST(UpdateProcedure, DownloadAndArchiveFailuresLeaveTheDictionaryAlone) {
         const char* what;
         std::string zip;  // served as the package; empty: none
         bool reachable;
-        std::vector<std::string> steps;  // the lamps before the box
-        std::string expectedBox;         // UTF-8: the whole box, or its caption and "|"
-        std::string server = {};         // when not reachable: the setting, else a refusing port
+        std::vector<std::string> steps;          // the lamps before the box
+        std::string expectedBox;                 // UTF-8: the whole box, or its caption and "|"
+        std::string server = {};                 // when not reachable: the setting, else a refusing port
+        std::vector<std::string> switches = {};  // of the test server
     };
     const std::vector<std::string> downloaded = {"Download running", "Download done", "Extract running"};
     const Case cases[] = {
         {"404", "", true, {"Download running"}, "Erreur|Not Found  -  404"},
+        // Pages that ask for credentials are no package.
+        {"401", "PK", true, {"Download running"}, "Erreur|Unauthorized  -  401", "", {"--status", "401"}},
+        {"407",
+         "PK",
+         true,
+         {"Download running"},
+         "Erreur|Proxy Authentication Required  -  407",
+         "",
+         {"--status", "407"}},
         {"unreachable",
          "",
          false,
@@ -224,7 +235,7 @@ TEST(UpdateProcedure, DownloadAndArchiveFailuresLeaveTheDictionaryAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestServer server;
+        TestServer server(c.switches);
         if (!c.zip.empty()) server.Put(d.newVersion + ".ZIP", c.zip);
         if (!c.reachable)
             ::setenv("LEXORAMA_SERVER",
@@ -339,6 +350,43 @@ int OpenAsTheDictionaryProgram() {
 }
 
 }  // namespace
+
+// A dictionary that another program holds is waited for, the window live, before
+// anything is downloaded; when it is not let go in time the update ends with a box that
+// names the dictionary program if that is the holder at work here (the updater started
+// by hand beside it), and nothing is downloaded or changed.
+TEST(UpdateProcedure, AHeldDictionaryIsWaitedForThenTold) {
+    const UpdateData d = MakeData(300);
+    for (const std::string holder : {"Lexorama", "editeur"}) {
+        SCOPED_TRACE(holder);
+        TestServer server;
+        server.Put(d.newVersion + ".ZIP", d.Zip());
+        TRunFolders folders;
+        WriteFileBytes(folders.Work() / "LEXOTOT.TXT", d.dictionary);
+        const HolderProcess holding(folders.Tmp(), holder, folders.Work(), "LEXOTOT.TXT", 60);
+        ASSERT_TRUE(holding.Started());
+        TRecordedProgress progress;
+        THttpCli download, upload;
+        int waits = 0;
+        download.OnWait = [&waits] { ++waits; };
+        TUpdateProcedure update(progress, download, upload);
+        update.DictionaryWaitMs = 1000;
+        const auto start = std::chrono::steady_clock::now();
+        update.Run(d.newVersion, folders.Docs().string(), true);
+        update.Clean();
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_GT(waits, 5);
+        const std::string box = holder == "Lexorama"
+                                    ? "box Erreur|Lexorama a toujours le dictionnaire LEXOTOT.TXT ouvert.\r\nFermez "
+                                      "Lexorama, puis relancez la mise à jour depuis Lexorama.\r\nLa mise à jour "
+                                      "n'est pas possible."
+                                    : "box Erreur|LEXOTOT.TXT est ouvert par un autre programme.\r\nLa mise à jour "
+                                      "n'est pas possible.";
+        EXPECT_EQ(progress.Events, (std::vector<std::string>{"Download running", box, "Clean running", "Clean done"}));
+        EXPECT_EQ(Requests(server), std::vector<std::string>());
+        EXPECT_EQ(ReadFileBytes(folders.Work() / "LEXOTOT.TXT"), d.dictionary);
+    }
+}
 
 // The updater holds the dictionary from its reading until the merged file takes its
 // place: the dictionary program, in a process of its own, is refused it meanwhile and

@@ -32,9 +32,11 @@ bool IsUpdaterFileName(std::string_view fileName);
 // With a `folder`, only the updaters working in that folder count: the updater rewrites
 // the dictionary of its current folder, and the program opens the one of its own, so an
 // updater in another folder touches nothing this program uses. The folders are compared
-// as files (device and inode), whatever path names them; an updater whose current folder
-// cannot be told counts, as does any updater when `folder` itself cannot be read. An
-// empty `folder` counts the updaters of every folder.
+// as files (device and inode), whatever path names them. Only an updater known to work
+// there counts: one whose current folder cannot be told (it is ending, its entry going)
+// works on no dictionary of this program's. Any updater counts when `folder` itself
+// cannot be read; an empty `folder` counts the updaters of every folder. A process that
+// ends while it is read is simply not there (platform::ProgramRunsIn).
 bool UpdaterIsRunning(const std::string& procRoot, uid_t user, const std::string& folder = std::string());
 // The same for this process's user in /proc, in the current folder (the dictionary's).
 bool UpdaterIsRunning();

@@ -184,7 +184,8 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 
 // A final status that makes the request raise the client's exception.
-bool Failed(int status) { return status > 399 && status != 401 && status != 407; }
+// 401 and 407 ask for credentials that this client never sends: their page is no reply.
+bool Failed(int status) { return status > 399; }
 
 struct TRequestRun;
 std::vector<TRequestRun*>& Running() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -26,6 +27,22 @@ bool MiddleFields(std::string_view s, std::string_view& middle) {
     return true;
 }
 
+constexpr unsigned kEightBits = 27;  // 16 MB of bits: few collisions for a whole update text
+
+uint32_t Three(const char* p) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(p[0])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 | static_cast<unsigned char>(p[2]);
+}
+
+uint64_t EightHash(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return (v * 0x9E3779B97F4A7C15ULL) >> (64 - kEightBits);
+}
+
+void SetBit(std::vector<uint64_t>& bits, uint64_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+bool Bit(const std::vector<uint64_t>& bits, uint64_t i) { return (bits[i >> 6] >> (i & 63) & 1) != 0; }
+
 int CountTabs(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\t')); }
 
 }  // namespace
@@ -47,9 +64,43 @@ void TLineFinder::BuildIndex() {
     indexed_ = true;
 }
 
+void TLineFinder::BuildPieces() {
+    threes_.assign((std::size_t{1} << 24) / 64, 0);
+    eights_.assign((std::size_t{1} << kEightBits) / 64, 0);
+    for (const std::string& line : lines_) {
+        const char* p = line.data();
+        const std::size_t n = line.size();
+        for (std::size_t i = 0; i + 3 <= n; ++i) SetBit(threes_, Three(p + i));
+        for (std::size_t i = 0; i + 8 <= n; ++i) SetBit(eights_, EightHash(p + i));
+    }
+}
+
+// False only when the text is surely in no line: it holds a piece that no line holds.
+// Texts of fewer than three bytes, and texts with a line break (which may run over two
+// lines), are always worth the search.
+bool TLineFinder::MayHold(const std::string& text) const {
+    if (threes_.empty() || text.size() < 3 || text.find_first_of("\r\n") != std::string::npos) return true;
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    if (n < 8) {
+        for (std::size_t i = 0; i + 3 <= n; ++i)
+            if (!Bit(threes_, Three(p + i))) return false;
+        return true;
+    }
+    for (std::size_t i = 0; i + 8 <= n; ++i)
+        if (!Bit(eights_, EightHash(p + i))) return false;
+    return true;
+}
+
 int32_t TLineFinder::Find(const std::string& text, int32_t startLine) {
     std::string_view middle;
-    if (!indexed_ || !MiddleFields(text, middle)) {
+    if (!MiddleFields(text, middle)) {
+        if (!MayHold(text)) return -1;
+        const int32_t r = file_.FindText(text, startLine);
+        if (r < 0 && threes_.empty() && ++pieceMisses_ >= kMissesBeforeIndex) BuildPieces();
+        return r;
+    }
+    if (!indexed_) {
         const int32_t r = file_.FindText(text, startLine);
         if (r < 0 && !indexed_ && ++misses_ >= kMissesBeforeIndex) BuildIndex();
         return r;

@@ -8,7 +8,12 @@
 // fields (lemma and key). So the lines with three tabs are filed under their middle
 // fields (by a hash of them: a line filed under the same hash for other fields is only
 // one more line to look into), the few with more are kept apart, and a text is looked
-// for in those lines alone. Other texts take the plain search.
+// for in those lines alone.
+//
+// Other texts (a line without its three tabs) may lie anywhere, inside any line. They
+// take the plain search, but the text's pieces are filed first: a set of the 3-byte and
+// (by a hash) 8-byte pieces found inside its lines. A text holding a piece that no line
+// holds is in no line, and is answered at once; only the others are searched.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,8 @@ private:
         int32_t Line;
         bool operator<(const TFiled& o) const { return Hash != o.Hash ? Hash < o.Hash : Line < o.Line; }
     };
+    void BuildPieces();
+    bool MayHold(const std::string& text) const;
     bool Holds(int32_t line, const std::string& text) const {
         return lines_[static_cast<std::size_t>(line)].find(text) != std::string::npos;
     }
@@ -45,4 +52,7 @@ private:
     bool indexed_ = false;
     std::vector<TFiled> filed_;  // lines with three tabs, sorted
     std::vector<int32_t> wide_;  // lines with more than three tabs
+    int pieceMisses_ = 0;
+    std::vector<uint64_t> threes_;  // a bit for each 3-byte piece held inside a line
+    std::vector<uint64_t> eights_;  // a bit for each hash of an 8-byte piece
 };

@@ -12,11 +12,14 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Global.h"
 #include "LineFinder.h"
+#include "platform/ProcessState.h"
 #include "platform/ReplacingFile.h"
 #include "Update.h"
 #include "UpdateText.h"
@@ -123,7 +126,41 @@ ITabStringsPtr OpenFile(const std::string& path, bool writable) {
 
 ITabStringsPtr OpenForReading(const std::string& path) { return OpenFile(path, false); }
 
+bool IsDictionaryProgramName(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper == "LEXORAMA" || upper == "LEXORAMA.EXE";
+}
+
 }  // namespace
+
+bool DictionaryHeldByOther(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    // The writer's lock, asked for and given back at once: refused while another
+    // program holds the file, for writing or for reading.
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+bool DictionaryProgramRunsHere() { return platform::ProgramRunsIn("/proc", ::getuid(), ".", IsDictionaryProgramName); }
+
+std::string DictionaryHeldText(const std::string& path, bool dictionaryProgramHere) {
+    if (dictionaryProgramHere)
+        return A("Lexorama a toujours le dictionnaire ") + path + A(" ouvert.") +
+               A("\r\nFermez Lexorama, puis relancez la mise à jour depuis Lexorama.") +
+               A("\r\nLa mise à jour n'est pas possible.");
+    return path + A(" est ouvert par un autre programme.") + A("\r\nLa mise à jour n'est pas possible.");
+}
 
 struct TDictionaryMerge::TState {
     TUpdatePaths Paths;

@@ -114,6 +114,17 @@ private:
     std::unique_ptr<TState> state_;
 };
 
+// The dictionary held by another program as the programs of this system hold it (the
+// dictionary program, or its closing, hands it over this way): true while another holds
+// its lock, false when it is free or missing.
+bool DictionaryHeldByOther(const std::string& path);
+// True when a dictionary program ("Lexorama", in any letter case, with or without
+// ".EXE") of this user works in the current folder.
+bool DictionaryProgramRunsHere();
+// The "Erreur" box's text when the dictionary stays held: it names the dictionary
+// program when that is the one at work here.
+std::string DictionaryHeldText(const std::string& path, bool dictionaryProgramHere);
+
 // The step labels, rewritten only when their count is not 0 (Windows-1252).
 std::string SortCaption(int32_t count);
 std::string RemovedCaption(int32_t count);

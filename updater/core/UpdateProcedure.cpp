@@ -1,7 +1,9 @@
 // The update's order of steps, its two requests and its failure boxes.
 #include "UpdateProcedure.h"
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "Global.h"
 #include "cp1252.h"
@@ -34,9 +36,9 @@ TUpdateProcedure::TUpdateProcedure(IUpdateProgress& progress, THttpCli& download
     : progress_(progress), download_(download), upload_(upload) {
     download_.OnRequestDone = [this](THttpRequest, uint16_t errCode) { DownloadRequestDone(errCode); };
     upload_.OnRequestDone = [this](THttpRequest, uint16_t errCode) { UploadRequestDone(errCode); };
-    // The whole package fits under the unpacked-size limit; a server that sends more
-    // leaves a truncated archive, which the extraction refuses.
-    download_.MaxReceive = static_cast<std::size_t>(kMaxPackageBytes) + 1;
+    // The whole package fits under the unpacked-size limit; a reply that goes past it
+    // is no package, and the download fails there ("Message too long").
+    download_.MaxReply = static_cast<std::size_t>(kMaxPackageBytes);
 }
 
 TUpdateProcedure::~TUpdateProcedure() = default;
@@ -70,6 +72,9 @@ void TUpdateProcedure::Run(const std::string& updateVersion, const std::string& 
 }
 
 void TUpdateProcedure::RunSteps(bool sendAllowed) {
+    // A dictionary program at work here (the updater started by hand) is told of before
+    // anything is downloaded.
+    WaitForDictionary();
     if (!Download()) return;
 
     // Step 2: extraction.
@@ -78,6 +83,7 @@ void TUpdateProcedure::RunSteps(bool sendAllowed) {
     progress_.SetLamp(TUpdateStep::Extract, TLampState::Done);
 
     // Step 3: the user's lines, sorted.
+    WaitForDictionary();
     merge_ = std::make_unique<TDictionaryMerge>(paths_);
     merge_->OpenFiles();
     progress_.SetLamp(TUpdateStep::Sort, TLampState::Running);
@@ -114,6 +120,20 @@ void TUpdateProcedure::RunSteps(bool sendAllowed) {
 
     // Step 8: the upload.
     if (sendAllowed) Upload();
+}
+
+void TUpdateProcedure::WaitForDictionary() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(DictionaryWaitMs);
+    while (DictionaryHeldByOther(paths_.DictionaryPath)) {
+        if (Clock::now() >= deadline)
+            throw EUpdateError("Erreur", DictionaryHeldText(paths_.DictionaryPath, DictionaryProgramRunsHere()));
+        // A look at the lock every 50 ms; the window's events between.
+        for (int i = 0; i < 5; ++i) {
+            if (download_.OnWait) download_.OnWait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 }
 
 void TUpdateProcedure::DownloadRequestDone(uint16_t errCode) { requestError_ = errCode; }

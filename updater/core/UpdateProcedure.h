@@ -5,7 +5,8 @@
 // answers the boxes; the relaunch of the dictionary program stays the window's, as it
 // ends the window too.
 //
-//   step 1  download the package (HEAD, then GET), stored in the run's temporary folder
+//   step 1  download the package (HEAD, then GET), stored in the run's temporary folder,
+//           once no other program holds the dictionary (DictionaryWaitMs)
 //   step 2  extraction
 //   step 3  the user's lines, sorted
 //   step 4  the lines the update calls erroneous, removed
@@ -61,6 +62,12 @@ public:
     // file system's bytes, empty when there is none (LEXTRANS.TXT then fails, told).
     // The dictionary is "LEXOTOT.TXT" in the current folder.
     void Run(const std::string& updateVersion, const std::string& documentsFolder, bool sendAllowed);
+    // How long the update waits for a dictionary that another program holds, before the
+    // download and again before the merge: the dictionary program that started the
+    // updater may still be closing. The window stays live meanwhile (the download
+    // client's OnWait is called). Then the update ends with its box, which names the
+    // dictionary program when that is the one at work in the folder.
+    int DictionaryWaitMs = 30000;
     // The clean-up's step: removes the temporary files of the run, when it got as far as
     // naming them. Nothing it meets stops it.
     void Clean();
@@ -74,6 +81,7 @@ public:
 private:
     void RunSteps(bool sendAllowed);
     bool Download();
+    void WaitForDictionary();
     void Upload();
 
     IUpdateProgress& progress_;
