@@ -165,9 +165,9 @@ public:
 protected:
     // Every change of the bytes or the length goes through Change, journalled so that
     // it lands whole or not at all; a file changed by another program is refused.
-    int32_t Change(uint32_t pos, uint32_t count, size_t newCount, const std::function<void(uint8_t*, size_t)>& fill);
+    int32_t Change(uint32_t pos, uint32_t count, std::span<const platform::ChangePiece> given);
     void CheckUnchanged() const;
-    void BeginChange(uint32_t from, uint32_t to, int32_t newSize);
+    void BeginChange(uint32_t from, uint32_t to, int32_t newSize, std::span<const platform::ChangePiece> pieces);
     void CommitChange();
     void AbandonChange(int32_t oldSize) noexcept;
 

@@ -163,13 +163,16 @@ TEST_F(TabFileJournal, WhatIsNoWholeJournalIsIgnoredAndNeverFollowed) {
 }
 
 // Whether `bytes` are a whole journal with its seal written: from then on the change
-// may have touched the file. (The header: 128 bytes, the count of saved bytes at 64,
-// the seal at 120, written last.)
+// may have touched the file. (The header: 128 bytes; the counts of saved bytes at 72,
+// of 24-byte pieces at 88 and of given bytes at 96; the seal at 120, written last.)
 bool Sealed(const std::string& bytes) {
     if (bytes.size() < 128) return false;
-    uint64_t count = 0;
-    for (int i = 7; i >= 0; --i) count = count << 8 | static_cast<uint8_t>(bytes[64 + static_cast<size_t>(i)]);
-    return bytes.size() == 128 + count && bytes.substr(120, 8) != std::string(8, '\0');
+    const auto field = [&](size_t at) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    return bytes.size() == 128 + field(72) + 24 * field(88) + field(96) && field(120) != 0;
 }
 
 // Children that make `change` on the file at `path` are killed at each system call of
@@ -386,8 +389,8 @@ TEST_F(TabFileJournal, AStaleJournalLeavesABackupAsItIsAndIsKeptAside) {
                                         : A("le contenu du fichier n'est pas celui que la modification interrompue "
                                             "a pu lui laisser");
         EXPECT_EQ(t->OpenWarning(), A("Le journal ") + journal + A(" n'a pas été appliqué à ") + path + " : " + why +
-                                        A(". Le fichier n'a pas été modifié et le journal a été mis de côté sous le "
-                                          "nom ") +
+                                        A(". Le fichier a été laissé tel quel et le journal a été mis de côté sous "
+                                          "le nom ") +
                                         aside[0].string() + ".");
         std::filesystem::remove(aside[0]);
     }

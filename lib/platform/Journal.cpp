@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -68,52 +70,57 @@ int SyncData(int fd) {
     return 0;
 }
 
-int SyncFolder(int dirFd) {
-    if (!gSyncs.load(std::memory_order_relaxed) || ::fsync(dirFd) == 0) return 0;
-    return errno;
-}
-
 // ---- The journal's layout --------------------------------------------------------
 //
-// A 128-byte header, then the saved bytes. Numbers are 64-bit little-endian.
-//    0  "LEXOJNL2"
-//    8  device and 16 inode of the file the journal was written for
+// A 128-byte header, the saved bytes, the pieces that make the new bytes and the bytes
+// those pieces give. Numbers are 64-bit little-endian.
+//    0  "LEXOJNL3"
+//    8  the file system's own identity (0: none that outlives a restart) and 16 the
+//       inode of the file the journal was written for
 //   24  what tells that file from any later one under the same number: 1 its birth
 //       time (32 seconds, 40 nanoseconds), 2 its inode generation (32), 0 neither
-//   48  the file's length before the change
-//   56  offset of the saved bytes in the file
-//   64  number of saved bytes (the journal is the header and that many bytes)
-//   72  the least and 80 the greatest length the change can leave the file with
-//   88  hash of the bytes before the offset that the change leaves alone: up to 4 KiB
-//       at the start of the file and up to 4 KiB just before the offset
-//   96  hash of up to 4 KiB just after the saved bytes, which the change leaves alone
+//   48  the file's length before the change, 56 after it
+//   64  offset of the saved bytes in the file, 72 their number
+//   80  hash of every byte that the change leaves alone: those before the offset and,
+//       when the length stays, those after the saved bytes
+//   88  number of pieces, 96 number of bytes they give
 //  104  (zeros)
 //  120  seal: a hash of bytes 0 to 119. For a short journal (the common small edit)
-//       the hash goes on over the saved bytes, and the journal is written and flushed
-//       in one go; a longer one is flushed before its seal is written and flushed,
-//       which costs one flush more instead of hashing megabytes.
-// Journals of the first layout ("LEXOJNL1") knew their file by its inode alone: they
-// cannot be checked, and are kept aside.
+//       the hash goes on over the rest, and the journal is written and flushed in one
+//       go; a longer one is flushed before its seal is written and flushed, which
+//       costs one flush more instead of hashing megabytes.
+// A piece is 24 bytes: its kind (0 bytes copied from the file before the change, 1 a
+// byte repeated, 2 bytes given), its length, and where the copy comes from in the
+// file, the byte, or where the given bytes start after the pieces. The pieces tell the
+// new bytes from the offset on: the opener checks that every byte there holds its old
+// value or its new one before it puts the journal back.
+// Journals of the older layouts ("LEXOJNL1", "LEXOJNL2") cannot be checked that far,
+// and are kept aside.
 
-constexpr char kMagic[8] = {'L', 'E', 'X', 'O', 'J', 'N', 'L', '2'};
-constexpr char kOldMagic[8] = {'L', 'E', 'X', 'O', 'J', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'L', 'E', 'X', 'O', 'J', 'N', 'L', '3'};
+constexpr char kOldMagics[2][8] = {{'L', 'E', 'X', 'O', 'J', 'N', 'L', '1'}, {'L', 'E', 'X', 'O', 'J', 'N', 'L', '2'}};
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kSealAt = 120;
-constexpr int64_t kStretch = 4096;
+constexpr size_t kPieceSize = 24;
 
 struct JournalHeader {
-    uint64_t Device = 0;
+    uint64_t FsId = 0;
     uint64_t Inode = 0;
     uint64_t IdKind = 0;
     uint64_t IdA = 0;
     uint64_t IdB = 0;
     uint64_t Length = 0;
+    uint64_t NewLength = 0;
     uint64_t Offset = 0;
     uint64_t Count = 0;
-    uint64_t MinLength = 0;
-    uint64_t MaxLength = 0;
-    uint64_t Before = 0;
-    uint64_t After = 0;
+    uint64_t Untouched = 0;
+    uint64_t Pieces = 0;
+    uint64_t Given = 0;
+
+    // Where the piece table starts in the journal, and the given bytes after it.
+    uint64_t TableAt() const { return kHeaderSize + Count; }
+    uint64_t GivenAt() const { return TableAt() + Pieces * kPieceSize; }
+    uint64_t Size() const { return GivenAt() + Given; }
 };
 
 void PutU64(uint8_t* p, uint64_t v) {
@@ -134,85 +141,269 @@ uint64_t Fnv1a(uint64_t h, const uint8_t* p, size_t n) {
     return h;
 }
 
-// The seal of a header and, when short, of the saved bytes after it.
-uint64_t Seal(const uint8_t* header, const uint8_t* payload, size_t count) {
+// The seal of a header and, when short, of the rest of the journal after it.
+uint64_t Seal(const uint8_t* header, const uint8_t* rest, size_t size) {
     const uint64_t h = Fnv1a(kFnvBasis, header, kSealAt);
-    return count <= kHashedPayload ? Fnv1a(h, payload, count) : h;
+    return size <= kHashedPayload ? Fnv1a(h, rest, size) : h;
 }
 
 void EncodeHeader(const JournalHeader& h, uint8_t* out) {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out, kMagic, sizeof kMagic);
-    const uint64_t fields[] = {h.Device, h.Inode, h.IdKind,    h.IdA,       h.IdB,    h.Length,
-                               h.Offset, h.Count, h.MinLength, h.MaxLength, h.Before, h.After};
+    const uint64_t fields[] = {h.FsId,      h.Inode,  h.IdKind, h.IdA,       h.IdB,    h.Length,
+                               h.NewLength, h.Offset, h.Count,  h.Untouched, h.Pieces, h.Given};
     for (size_t i = 0; i < std::size(fields); ++i) PutU64(out + 8 + 8 * i, fields[i]);
 }
 
 void DecodeHeader(const uint8_t* in, JournalHeader& h) {
-    uint64_t* fields[] = {&h.Device, &h.Inode, &h.IdKind,    &h.IdA,       &h.IdB,    &h.Length,
-                          &h.Offset, &h.Count, &h.MinLength, &h.MaxLength, &h.Before, &h.After};
+    uint64_t* fields[] = {&h.FsId,      &h.Inode,  &h.IdKind, &h.IdA,       &h.IdB,    &h.Length,
+                          &h.NewLength, &h.Offset, &h.Count,  &h.Untouched, &h.Pieces, &h.Given};
     for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = GetU64(in + 8 + 8 * i);
 }
 
-// What tells the file at fd from a later one that gets the same inode number.
+// What tells the file at fd from any other: the file system it lies on, as the file
+// system itself names it (the device number may change at the next start: a removable,
+// loop or mapped disk), the inode, and what tells the file from a later one that gets
+// the same inode number.
 struct Identity {
-    uint64_t Kind = 0, A = 0, B = 0;
+    uint64_t FsId = 0, Inode = 0, Kind = 0, A = 0, B = 0;
+    bool operator==(const Identity&) const = default;
 };
 
-Identity FileIdentity(int fd) {
+// A file system's identity as statfs tells it, or 0 where it is only the device
+// number in disguise (some file systems make it so) or there is none.
+uint64_t FileSystemId(int fd, dev_t dev) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return 0;
+    uint32_t halves[2];
+    std::memcpy(halves, &fs.f_fsid, sizeof halves);
+    const uint64_t id = halves[0] | static_cast<uint64_t>(halves[1]) << 32;
+    const uint64_t major = ::major(dev), minor = ::minor(dev);
+    const uint64_t encoded = (minor & 0xff) | major << 8 | (minor & ~0xffull) << 12;
+    return id == encoded || id == static_cast<uint64_t>(dev) ? 0 : id;
+}
+
+// 0, or the errno of a call that failed for another reason than a file system that
+// keeps neither a birth time nor a generation.
+int FileIdentity(int fd, const struct stat& st, Identity& id) {
+    id = {};
+    id.FsId = FileSystemId(fd, st.st_dev);
+    id.Inode = static_cast<uint64_t>(st.st_ino);
     struct statx sx {};
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0)
-        return {1, static_cast<uint64_t>(sx.stx_btime.tv_sec), sx.stx_btime.tv_nsec};
     long generation = 0;  // the kernel writes an int
-    if (ioctl(fd, FS_IOC_GETVERSION, &generation) == 0) return {2, static_cast<uint32_t>(generation), 0};
-    return {};
-}
-
-// Hashes the bytes [from, to) of fd into h; false when they cannot all be read.
-bool HashStretch(int fd, int64_t from, int64_t to, uint64_t& h) {
-    uint8_t buffer[kStretch];
-    while (from < to) {
-        const auto n = static_cast<size_t>(std::min<int64_t>(kStretch, to - from));
-        if (ReadAt(fd, buffer, n, static_cast<off_t>(from)) != 0) return false;
-        h = Fnv1a(h, buffer, n);
-        from += static_cast<int64_t>(n);
+    while (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0)
+        if (errno != EINTR) return errno;
+    if ((sx.stx_mask & STATX_BTIME) != 0) {
+        id.Kind = 1;
+        id.A = static_cast<uint64_t>(sx.stx_btime.tv_sec);
+        id.B = sx.stx_btime.tv_nsec;
+    } else if (ioctl(fd, FS_IOC_GETVERSION, &generation) == 0) {
+        id.Kind = 2;
+        id.A = static_cast<uint32_t>(generation);
+    } else if (errno != ENOTTY && errno != EOPNOTSUPP && errno != EINVAL) {
+        return errno;
     }
-    return true;
+    return 0;
 }
 
-// The hashes of the bytes that a change of the `count` bytes at `offset` of a file of
-// `length` bytes leaves where they are (see the layout).
-bool UntouchedHashes(int fd, uint64_t length, uint64_t offset, uint64_t count, uint64_t& before, uint64_t& after) {
-    const auto off = static_cast<int64_t>(offset);
-    const int64_t end = static_cast<int64_t>(offset + count);
-    const int64_t head = std::min(off, kStretch);
-    before = after = kFnvBasis;
-    return HashStretch(fd, 0, head, before) && HashStretch(fd, std::max(head, off - kStretch), off, before) &&
-           HashStretch(fd, end, std::min(static_cast<int64_t>(length), end + kStretch), after);
+// Whether the file now identified as `now` is the one the journal was written for. A
+// file system identity missing on either side (none known) is not held against it.
+bool SameIdentity(const JournalHeader& h, const Identity& now) {
+    return h.Inode == now.Inode && h.IdKind == now.Kind && h.IdA == now.A && h.IdB == now.B &&
+           (h.FsId == 0 || now.FsId == 0 || h.FsId == now.FsId);
+}
+
+// ---- The bytes a change leaves alone ------------------------------------------------
+//
+// They are hashed block by block (1 MiB); the hash of a whole block is kept while the
+// block stays as it is, so that a run of small changes near the end of a long file does
+// not read it all again each time. The hash reads eight bytes at a time in four lanes:
+// it tells a file from a backup, it guards against no attacker.
+
+constexpr uint64_t kBlock = 1 << 20;
+constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+
+uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+uint64_t Load64(const uint8_t* p) { return GetU64(p); }
+
+uint64_t Avalanche(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    return x ^ (x >> 33);
+}
+
+uint64_t FastHash(const uint8_t* p, size_t n, uint64_t seed) {
+    uint64_t lane[4] = {seed + kPrime1, seed + kPrime2, seed, seed - kPrime1};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) lane[k] = Rotl(lane[k] + Load64(p + i + 8 * k) * kPrime2, 31) * kPrime1;
+    uint64_t h = Rotl(lane[0], 1) + Rotl(lane[1], 7) + Rotl(lane[2], 12) + Rotl(lane[3], 18) + n;
+    for (; i + 8 <= n; i += 8) h = Rotl(h ^ (Load64(p + i) * kPrime2), 27) * kPrime1 + kPrime2;
+    for (; i < n; ++i) h = Rotl(h ^ (p[i] * kPrime1), 11) * kPrime2;
+    return Avalanche(h);
+}
+
+// Reads the bytes [from, from + n) of the file, from its view when there is one.
+int ReadFile(int fd, const uint8_t* view, uint64_t from, size_t n, std::vector<uint8_t>& buffer,
+             const uint8_t*& bytes) {
+    if (view != nullptr) {
+        bytes = view + from;
+        return 0;
+    }
+    buffer.resize(n);
+    bytes = buffer.data();
+    return ReadAt(fd, buffer.data(), n, static_cast<off_t>(from));
+}
+
+// The hash of the bytes of a file of `length` bytes outside [offset, end), those a
+// change of these bytes leaves alone; false when they cannot all be read. `view` is the
+// file mapped (or null: read through fd); whole blocks' hashes are kept in `cache` when
+// given.
+int UntouchedHash(int fd, const uint8_t* view, uint64_t length, uint64_t offset, uint64_t end, BlockHashes* cache,
+                  uint64_t& out) {
+    std::vector<uint8_t> buffer;
+    const uint8_t* bytes = nullptr;
+    const uint64_t blocks = (length + kBlock - 1) / kBlock;
+    if (cache != nullptr && cache->size() != blocks) cache->resize(blocks);
+    out = kFnvBasis;
+    for (uint64_t b = 0; b < blocks; ++b) {
+        const uint64_t lo = b * kBlock, hi = std::min(length, lo + kBlock);
+        if (lo >= offset && hi <= end) continue;  // all of it may change
+        uint64_t value = kPrime1;
+        if (hi <= offset || lo >= end) {
+            if (cache != nullptr && (*cache)[b].has_value()) {
+                value = *(*cache)[b];
+            } else {
+                if (const int err = ReadFile(fd, view, lo, hi - lo, buffer, bytes); err != 0) return err;
+                value = FastHash(bytes, hi - lo, 0);
+                if (cache != nullptr) (*cache)[b] = value;
+            }
+        } else {
+            if (lo < offset) {
+                if (const int err = ReadFile(fd, view, lo, offset - lo, buffer, bytes); err != 0) return err;
+                value ^= FastHash(bytes, offset - lo, 1);
+            }
+            if (hi > end) {
+                if (const int err = ReadFile(fd, view, end, hi - end, buffer, bytes); err != 0) return err;
+                value = Rotl(value, 17) ^ FastHash(bytes, hi - end, 2);
+            }
+        }
+        out = Avalanche(out ^ (value + b * kPrime2));
+    }
+    return 0;
+}
+
+// One piece of the new bytes, as the journal keeps it.
+struct StoredPiece {
+    uint64_t Kind = 0, Length = 0, Arg = 0;
+};
+
+// The pieces of a sealed journal, checked against its header (valid false when they do
+// not add up to a change of its saved bytes); 0 or the errno of a failed read.
+int ReadPieces(int journal, const JournalHeader& h, std::vector<StoredPiece>& pieces, uint64_t& newEnd, bool& valid) {
+    valid = false;
+    std::vector<uint8_t> table(static_cast<size_t>(h.Pieces * kPieceSize));
+    if (const int err = ReadAt(journal, table.data(), table.size(), static_cast<off_t>(h.TableAt())); err != 0)
+        return err;
+    pieces.resize(static_cast<size_t>(h.Pieces));
+    newEnd = h.Offset;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        StoredPiece& p = pieces[i];
+        p = {GetU64(&table[i * kPieceSize]), GetU64(&table[i * kPieceSize + 8]), GetU64(&table[i * kPieceSize + 16])};
+        const bool fits =
+            p.Kind == 0   ? p.Arg >= h.Offset && p.Arg - h.Offset <= h.Count && p.Length <= h.Count - (p.Arg - h.Offset)
+            : p.Kind == 1 ? p.Arg <= 0xff
+            : p.Kind == 2 ? p.Arg <= h.Given && p.Length <= h.Given - p.Arg
+                          : false;
+        if (!fits || p.Length > UINT32_MAX) return 0;
+        newEnd += p.Length;
+    }
+    const uint64_t oldEnd = h.Offset + h.Count;
+    valid = (oldEnd == h.Length && newEnd == h.NewLength) || (newEnd == oldEnd && h.NewLength == h.Length);
+    return 0;
+}
+
+// What the bytes of a file of `length` bytes are, against a journalled change: whether
+// each of them from the journal's offset on holds its old value or its new one (a byte
+// past the end of the file before or after the change reads as zero: so does a file
+// grown or shrunk before the bytes are written), and whether all of them hold the old
+// ones, or all the new ones.
+struct Verdict {
+    bool OldOrNew = true, AllOld = true, AllNew = true;
+};
+
+int CompareWithChange(int journal, int fd, uint64_t length, const JournalHeader& h,
+                      const std::vector<StoredPiece>& pieces, uint64_t newEnd, Verdict& v) {
+    v = {};
+    v.AllOld = length == h.Length;
+    v.AllNew = length == h.NewLength;
+    const uint64_t oldEnd = h.Offset + h.Count;
+    const uint64_t end = std::min(length, std::max(oldEnd, newEnd));
+    constexpr size_t kWindow = 1 << 20;
+    std::vector<uint8_t> now(kWindow), old(kWindow), fresh(kWindow);
+    size_t piece = 0;
+    uint64_t pieceAt = h.Offset;
+    for (uint64_t at = h.Offset; at < end && v.OldOrNew;) {
+        const auto n = static_cast<size_t>(std::min<uint64_t>(kWindow, end - at));
+        std::fill_n(old.begin(), n, 0);
+        std::fill_n(fresh.begin(), n, 0);
+        int err = ReadAt(fd, now.data(), n, static_cast<off_t>(at));
+        if (err == 0 && at < oldEnd)
+            err = ReadAt(journal, old.data(), static_cast<size_t>(std::min<uint64_t>(n, oldEnd - at)),
+                         static_cast<off_t>(kHeaderSize + at - h.Offset));
+        for (size_t k = 0; err == 0 && k < n && at + k < newEnd;) {
+            const uint64_t p = at + k;
+            while (pieceAt + pieces[piece].Length <= p) pieceAt += pieces[piece++].Length;
+            const StoredPiece& s = pieces[piece];
+            const uint64_t within = p - pieceAt;
+            const auto m = static_cast<size_t>(std::min<uint64_t>(n - k, s.Length - within));
+            if (s.Kind == 1)
+                std::memset(fresh.data() + k, static_cast<int>(s.Arg), m);
+            else
+                err = ReadAt(journal, fresh.data() + k, m,
+                             static_cast<off_t>(s.Kind == 0 ? kHeaderSize + s.Arg - h.Offset + within
+                                                            : h.GivenAt() + s.Arg + within));
+            k += m;
+        }
+        if (err != 0) return err;
+        for (size_t i = 0; i < n; ++i) {
+            v.AllOld = v.AllOld && now[i] == old[i];
+            v.AllNew = v.AllNew && now[i] == fresh[i];
+            v.OldOrNew = v.OldOrNew && (now[i] == old[i] || now[i] == fresh[i]);
+        }
+        at += n;
+    }
+    return 0;
 }
 
 // Whether fd holds a whole, sealed journal of this user's; its header then goes to h.
 // A file of another user's is never one: it could put bytes of theirs into our file.
-// `old` tells a journal of the first layout.
-bool ReadSealedHeader(int fd, JournalHeader& h, bool& old) {
-    old = false;
+// `old` tells a journal of an older layout. Returns 0, or the errno of a failed read:
+// a journal that cannot be read is not known to be cut short.
+int ReadSealedHeader(int fd, JournalHeader& h, bool& sealed, bool& old) {
+    sealed = old = false;
     struct stat st {};
     uint8_t header[kHeaderSize];
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
-    if (static_cast<size_t>(st.st_size) >= 64 && ReadAt(fd, header, sizeof kOldMagic, 0) == 0 &&
-        std::memcmp(header, kOldMagic, sizeof kOldMagic) == 0) {
-        old = true;
-        return false;
-    }
-    if (static_cast<size_t>(st.st_size) < kHeaderSize || ReadAt(fd, header, kHeaderSize, 0) != 0) return false;
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return false;
+    if (fstat(fd, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || static_cast<size_t>(st.st_size) < 64) return 0;
+    if (const int err = ReadAt(fd, header, sizeof kMagic, 0); err != 0) return err;
+    for (const auto& magic : kOldMagics)
+        if (std::memcmp(header, magic, sizeof magic) == 0) old = true;
+    if (old || static_cast<size_t>(st.st_size) < kHeaderSize || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return 0;
+    if (const int err = ReadAt(fd, header, kHeaderSize, 0); err != 0) return err;
     DecodeHeader(header, h);
-    if (h.Offset > h.Length || h.Count > h.Length - h.Offset ||
-        static_cast<uint64_t>(st.st_size) != kHeaderSize + h.Count)
-        return false;
-    std::vector<uint8_t> payload(h.Count <= kHashedPayload ? h.Count : 0);
-    return ReadAt(fd, payload.data(), payload.size(), kHeaderSize) == 0 &&
-           GetU64(header + kSealAt) == Seal(header, payload.data(), static_cast<size_t>(h.Count));
+    const auto limit = static_cast<uint64_t>(st.st_size);
+    if (h.Offset > h.Length || h.Count > h.Length - h.Offset || h.Pieces > limit || h.Given > limit ||
+        limit != h.Size())
+        return 0;
+    std::vector<uint8_t> rest(h.Size() - kHeaderSize <= kHashedPayload ? h.Size() - kHeaderSize : 0);
+    if (const int err = ReadAt(fd, rest.data(), rest.size(), kHeaderSize); err != 0) return err;
+    sealed = GetU64(header + kSealAt) == Seal(header, rest.data(), static_cast<size_t>(h.Size() - kHeaderSize));
+    return 0;
 }
 
 // Gives the file at fd the length and bytes that the journal at journal saved, and
@@ -233,12 +424,15 @@ int ApplyJournal(int journal, int fd, const JournalHeader& h) {
 }
 
 // The folder of path (opened, for the journal and the watch on the name), its name
-// and the file's name in it.
-int OpenFolder(const std::string& path, std::string& folder, std::string& name) {
+// and the file's name in it. A folder that may be entered but not listed is opened as a
+// place only (readable false): its names are reached all the same.
+int OpenFolder(const std::string& path, std::string& folder, std::string& name, bool& readable) {
     const size_t cut = path.rfind('/');
     folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
     name = cut == std::string::npos ? path : path.substr(cut + 1);
-    return OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    const int dir = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    readable = dir >= 0;
+    return dir >= 0 || errno != EACCES ? dir : OpenRetrying(folder.c_str(), O_PATH | O_DIRECTORY, 0);
 }
 
 }  // namespace
@@ -249,12 +443,17 @@ std::string JournalPath(const std::string& path) { return path + "-journal"; }
 
 Journal::~Journal() { Detach(); }
 
-void Journal::Attach(const std::string& realPath) {
+int Journal::Attach(int fd, const std::string& realPath) {
     Detach();
-    DirFd = OpenFolder(realPath, Folder, Name);
+    FileFd = fd;
+    DirFd = OpenFolder(realPath, Folder, Name, FolderReadable);
+    const int err = DirFd < 0 ? errno : 0;
     JournalName = JournalPath(Name);
     Found = {};
     Found.JournalPath = InFolder(JournalName);
+    Found.FolderPath = Folder;
+    if (err != 0) Unchecked(OpenNote::Why::FolderUnopened, err);
+    return err;
 }
 
 void Journal::Detach() {
@@ -262,11 +461,20 @@ void Journal::Detach() {
     JournalFd = -1;
     if (DirFd >= 0) ::close(DirFd);
     DirFd = -1;
+    FileFd = -1;
+    Blocks.clear();
 }
 
 // A name in the file's folder, as the user would find it: bare beside a bare name.
 std::string Journal::InFolder(const std::string& name) const {
     return Folder == "." ? name : Folder == "/" ? "/" + name : Folder + "/" + name;
+}
+
+int Journal::Unchecked(OpenNote::Why why, int err) {
+    Found.What = OpenNote::Journal::Unchecked;
+    Found.Reason = why;
+    Found.Err = err;
+    return err;
 }
 
 int Journal::Stuck(OpenNote::Why why, int err) {
@@ -294,7 +502,7 @@ int Journal::SetAside(OpenNote::Why why) {
             done = ::renameat(DirFd, JournalName.c_str(), DirFd, aside.c_str());
         }
         if (done == 0) {
-            SyncFolder(DirFd);
+            FlushFolder();
             Found.What = OpenNote::Journal::SetAside;
             Found.Reason = why;
             Found.AsidePath = InFolder(aside);
@@ -313,7 +521,7 @@ int Journal::SetAside(OpenNote::Why why) {
 // and noted.
 int Journal::Recover(int fd, const std::string& path, bool writable, bool& heldByOther,
                      const std::function<int(bool exclusive, bool& heldByOther)>& lock) {
-    if (DirFd < 0) return 0;
+    if (DirFd < 0) return Found.Err != 0 ? Found.Err : EBADF;
     int journal;
     do {
         journal = ::openat(DirFd, JournalName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -325,9 +533,11 @@ int Journal::Recover(int fd, const std::string& path, bool writable, bool& heldB
             ::unlinkat(DirFd, JournalName.c_str(), 0);
             return 0;
         }
+        // Whether a journal is there at all: a look that fails says nothing of it.
         struct stat there {};
-        if (::fstatat(DirFd, JournalName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_uid != geteuid())
-            return Stuck(OpenNote::Why::OtherOwner, err);
+        if (::fstatat(DirFd, JournalName.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? 0 : Unchecked(OpenNote::Why::LookFailed, err);
+        if (there.st_uid != geteuid()) return Stuck(OpenNote::Why::OtherOwner, err);
         return Stuck(OpenNote::Why::Unreadable, err);
     }
     struct stat js {};
@@ -341,34 +551,45 @@ int Journal::Recover(int fd, const std::string& path, bool writable, bool& heldB
         Found.JournalType = js.st_mode & S_IFMT;
         return Stuck(S_ISREG(js.st_mode) ? OpenNote::Why::OtherOwner : OpenNote::Why::NotAFile, 0);
     }
+    // A journal that cannot be read or checked to the end stays where it is, and the
+    // file is not shown: it may be half changed.
     JournalHeader h;
-    bool old = false;
-    if (!ReadSealedHeader(journal, h, old)) {
+    bool sealed = false, old = false;
+    int err = ReadSealedHeader(journal, h, sealed, old);
+    if (err == 0 && !sealed) {
         ::close(journal);
         if (old) return SetAside(OpenNote::Why::OldFormat);
         ::unlinkat(DirFd, JournalName.c_str(), 0);
         return 0;
     }
+    // The file's identity first, then its length and every byte against the change.
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        const int err = errno;
+    Identity id;
+    if (err == 0 && fstat(fd, &st) != 0) err = errno;
+    if (err == 0) err = FileIdentity(fd, st, id);
+    const auto length = static_cast<uint64_t>(st.st_size);
+    const bool same = SameIdentity(h, id);
+    std::vector<StoredPiece> pieces;
+    uint64_t newEnd = 0, untouched = 0;
+    bool valid = false;
+    Verdict v{false, false, false};
+    if (err == 0 && (length == h.Length || length == h.NewLength)) err = ReadPieces(journal, h, pieces, newEnd, valid);
+    if (err == 0 && valid) err = UntouchedHash(fd, nullptr, h.Length, h.Offset, h.Offset + h.Count, nullptr, untouched);
+    if (err == 0 && valid && untouched == h.Untouched)
+        err = CompareWithChange(journal, fd, length, h, pieces, newEnd, v);
+    if (err != 0) {
         ::close(journal);
         return err;
     }
-    const Identity id = FileIdentity(fd);
-    const auto length = static_cast<uint64_t>(st.st_size);
-    OpenNote::Why why = OpenNote::Why::None;
-    uint64_t before = 0, after = 0;
-    if (h.Device != static_cast<uint64_t>(st.st_dev) || h.Inode != static_cast<uint64_t>(st.st_ino) ||
-        h.IdKind != id.Kind || h.IdA != id.A || h.IdB != id.B)
-        why = OpenNote::Why::OtherFile;
-    else if (length < h.MinLength || length > h.MaxLength)
-        why = OpenNote::Why::OtherLength;
-    else if (!UntouchedHashes(fd, h.Length, h.Offset, h.Count, before, after) || before != h.Before || after != h.After)
-        why = OpenNote::Why::OtherContent;
-    if (why != OpenNote::Why::None) {
+    if (!same || !v.OldOrNew) {
         ::close(journal);
-        return SetAside(why);
+        // Another file that the change can have left half done (a copy of the file
+        // taken after the kill, say) keeps the journal beside it: neither putting it
+        // back nor setting it aside can be known to be right.
+        if (!same && v.OldOrNew && !v.AllOld && !v.AllNew) return Stuck(OpenNote::Why::MaybeHalfDone, 0);
+        return SetAside(!same                                         ? OpenNote::Why::OtherFile
+                        : length != h.Length && length != h.NewLength ? OpenNote::Why::OtherLength
+                                                                      : OpenNote::Why::OtherContent);
     }
     // Putting it back writes the file: a file that nobody may write keeps it.
     if ((st.st_mode & 0222) == 0) {
@@ -378,7 +599,6 @@ int Journal::Recover(int fd, const std::string& path, bool writable, bool& heldB
     // A reader puts the file back too, as its only user: it takes the writer's lock
     // for the time of the repair and a descriptor that may write.
     int target = fd;
-    int err = 0;
     if (!writable) {
         target = OpenRetrying(path.c_str(), O_RDWR | O_NONBLOCK, 0);
         if (target < 0) {
@@ -392,7 +612,7 @@ int Journal::Recover(int fd, const std::string& path, bool writable, bool& heldB
         if (err == 0) err = lock(true, heldByOther);
     }
     if (err == 0) err = ApplyJournal(journal, target, h);
-    if (err == 0 && ::unlinkat(DirFd, JournalName.c_str(), 0) == 0) SyncFolder(DirFd);
+    if (err == 0 && ::unlinkat(DirFd, JournalName.c_str(), 0) == 0) FlushFolder();
     ::close(journal);
     if (!writable) {
         if (target != fd) ::close(target);
@@ -405,31 +625,54 @@ int Journal::Recover(int fd, const std::string& path, bool writable, bool& heldB
     return err;
 }
 
-int Journal::Begin(int fd, const uint8_t* view, int64_t length, int64_t offset, size_t count, int64_t newLength) {
+int Journal::Begin(int fd, const uint8_t* view, int64_t length, int64_t offset, size_t count, int64_t newLength,
+                   std::span<const ChangePiece> pieces) {
     if (fd < 0) return EBADF;
     if (JournalFd >= 0) return EBUSY;
     if (DirFd < 0) return EACCES;  // no folder to keep a journal in: no change at all
-    if (length < 0 || offset < 0 || offset > length || static_cast<uint64_t>(length - offset) < count ||
-        (count > 0 && view == nullptr))
+    if (length < 0 || newLength < 0 || offset < 0 || offset > length ||
+        static_cast<uint64_t>(length - offset) < count || (count > 0 && view == nullptr))
         return EINVAL;
     struct stat st {};
     if (fstat(fd, &st) != 0) return errno;
 
-    // What the file is, and the bytes the change leaves alone: the journal goes back
-    // only onto this file with these bytes.
+    // What the file is, the bytes the change leaves alone and the pieces of its new
+    // bytes: the journal goes back only onto this file, holding the untouched bytes
+    // and, from the offset on, bytes that are each old or new.
     JournalHeader h;
-    const Identity id = FileIdentity(fd);
-    h.Device = static_cast<uint64_t>(st.st_dev);
-    h.Inode = static_cast<uint64_t>(st.st_ino);
+    Identity id;
+    if (const int err = FileIdentity(fd, st, id); err != 0) return err;
+    h.FsId = id.FsId;
+    h.Inode = id.Inode;
     h.IdKind = id.Kind;
     h.IdA = id.A;
     h.IdB = id.B;
     h.Length = static_cast<uint64_t>(length);
+    h.NewLength = static_cast<uint64_t>(newLength);
     h.Offset = static_cast<uint64_t>(offset);
     h.Count = count;
-    h.MinLength = newLength < 0 ? h.Offset : static_cast<uint64_t>(std::min(length, newLength));
-    h.MaxLength = newLength < 0 ? UINT64_MAX : static_cast<uint64_t>(std::max(length, newLength));
-    if (!UntouchedHashes(fd, h.Length, h.Offset, h.Count, h.Before, h.After)) return EIO;
+    h.Pieces = pieces.size();
+    std::vector<uint8_t> table(pieces.size() * kPieceSize);
+    uint64_t newEnd = h.Offset;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const ChangePiece& p = pieces[i];
+        const bool copy = p.What == ChangePiece::Kind::Copy;
+        if (copy && (p.From < h.Offset || p.From > h.Offset + h.Count || p.Length > h.Offset + h.Count - p.From))
+            return EINVAL;
+        PutU64(&table[i * kPieceSize], static_cast<uint64_t>(p.What));
+        PutU64(&table[i * kPieceSize + 8], p.Length);
+        PutU64(&table[i * kPieceSize + 16], copy ? p.From : p.What == ChangePiece::Kind::Fill ? p.Byte : h.Given);
+        if (p.What == ChangePiece::Kind::Bytes) h.Given += p.Length;
+        newEnd += p.Length;
+    }
+    if (!((h.Offset + h.Count == h.Length && newEnd == h.NewLength) ||
+          (newEnd == h.Offset + h.Count && h.NewLength == h.Length)))
+        return EINVAL;
+    // The blocks that the change may touch are hashed again at the next change.
+    Forget(h.Offset, h.Offset + h.Count);
+    if (const int err = UntouchedHash(fd, view, h.Length, h.Offset, h.Offset + h.Count, &Blocks, h.Untouched); err != 0)
+        return err;
+    Forget(std::min(h.Length, h.NewLength), UINT64_MAX);
 
     int journal;
     do {
@@ -439,19 +682,33 @@ int Journal::Begin(int fd, const uint8_t* view, int64_t length, int64_t offset, 
 
     uint8_t header[kHeaderSize];
     EncodeHeader(h, header);
-    const uint8_t* payload = count > 0 ? view + offset : nullptr;
-    const bool hashed = count <= kHashedPayload;
-    uint8_t seal[8];
-    PutU64(seal, Seal(header, payload, count));
-    if (hashed) std::memcpy(header + kSealAt, seal, sizeof seal);
+    const uint8_t* saved = count > 0 ? view + offset : nullptr;
+    const uint64_t rest = h.Size() - kHeaderSize;
+    const bool hashed = rest <= kHashedPayload;
+    uint64_t seal = Fnv1a(kFnvBasis, header, kSealAt);
+    if (hashed) {
+        seal = Fnv1a(Fnv1a(seal, saved, count), table.data(), table.size());
+        for (const ChangePiece& p : pieces)
+            if (p.What == ChangePiece::Kind::Bytes) seal = Fnv1a(seal, p.Data, p.Length);
+        PutU64(header + kSealAt, seal);
+    }
     // A long journal gets its seal only once the rest is on disk. The journal's name
     // reaches the disk with its folder before the file is touched.
     int err = WriteAt(journal, header, kHeaderSize, 0);
-    if (err == 0 && count > 0) err = WriteAt(journal, payload, count, kHeaderSize);
+    if (err == 0 && count > 0) err = WriteAt(journal, saved, count, kHeaderSize);
+    if (err == 0 && !table.empty()) err = WriteAt(journal, table.data(), table.size(), h.TableAt());
+    uint64_t at = h.GivenAt();
+    for (const ChangePiece& p : pieces) {
+        if (err != 0 || p.What != ChangePiece::Kind::Bytes) continue;
+        err = WriteAt(journal, p.Data, p.Length, static_cast<off_t>(at));
+        at += p.Length;
+    }
     if (err == 0) err = SyncData(journal);
-    if (err == 0 && !hashed) err = WriteAt(journal, seal, sizeof seal, kSealAt);
+    uint8_t sealBytes[8];
+    PutU64(sealBytes, seal);
+    if (err == 0 && !hashed) err = WriteAt(journal, sealBytes, sizeof sealBytes, kSealAt);
     if (err == 0 && !hashed) err = SyncData(journal);
-    if (err == 0) err = SyncFolder(DirFd);
+    if (err == 0) err = FlushFolder();
     if (err != 0) {
         ::close(journal);
         ::unlinkat(DirFd, JournalName.c_str(), 0);
@@ -465,11 +722,14 @@ int Journal::Commit(int fd) {
     if (JournalFd < 0) return 0;
     if (const int err = SyncData(fd); err != 0) return err;
     // With the journal gone the change stands. A journal that cannot be removed is
-    // unsealed instead, so that no opener puts the old bytes back. The removal is not
-    // flushed: should a power cut bring the journal back, it gives the file as it was
-    // before this change, which is whole too; the next change's journal flushes the
-    // folder, and with it this removal, before it touches the file.
-    if (::unlinkat(DirFd, JournalName.c_str(), 0) != 0) {
+    // unsealed instead, so that no opener puts the old bytes back. The removal reaches
+    // the disk before the change is reported done, so that a power cut just after it
+    // does not bring the journal back to undo a change the user saw made. Should that
+    // flush fail, the change stands all the same: at worst the journal comes back and
+    // gives the file as it was before, which is whole too.
+    if (::unlinkat(DirFd, JournalName.c_str(), 0) == 0) {
+        FlushFolder();
+    } else {
         const uint8_t zeros[8] = {};
         WriteAt(JournalFd, zeros, sizeof zeros, kSealAt);
         SyncData(JournalFd);
@@ -479,13 +739,32 @@ int Journal::Commit(int fd) {
     return 0;
 }
 
+// The folder is flushed through its own descriptor; one that could not be opened for
+// reading (a folder that may be entered but not listed) is flushed with the whole file
+// system that holds `fd`.
+int Journal::FlushFolder() const {
+    if (!gSyncs.load(std::memory_order_relaxed)) return 0;
+    const int target = FolderReadable ? DirFd : FileFd;
+    while ((FolderReadable ? ::fsync(target) : ::syncfs(target)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+void Journal::Forget(uint64_t from, uint64_t to) {
+    if (from >= to) return;
+    const uint64_t first = from / kBlock;
+    const uint64_t last = to == UINT64_MAX ? Blocks.size() : std::min<uint64_t>(Blocks.size(), (to - 1) / kBlock + 1);
+    for (uint64_t b = first; b < last; ++b) Blocks[b].reset();
+}
+
 int Journal::RollBack(int fd) {
     if (JournalFd < 0) return 0;
     JournalHeader h;
-    bool old = false;
-    if (!ReadSealedHeader(JournalFd, h, old)) return EIO;
+    bool sealed = false, old = false;
+    if (const int err = ReadSealedHeader(JournalFd, h, sealed, old); err != 0 || !sealed) return err != 0 ? err : EIO;
     if (const int err = ApplyJournal(JournalFd, fd, h); err != 0) return err;
-    if (::unlinkat(DirFd, JournalName.c_str(), 0) == 0) SyncFolder(DirFd);
+    if (::unlinkat(DirFd, JournalName.c_str(), 0) == 0) FlushFolder();
     ::close(JournalFd);
     JournalFd = -1;
     return 0;

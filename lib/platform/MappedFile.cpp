@@ -4,6 +4,7 @@
 
 #include "platform/MappedFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -159,11 +160,19 @@ int MappedFile::Open(const std::string& path, bool writable, bool& heldByOther, 
     }
     Fd = fd;
     const std::string real = RealName(path, st);
-    Jnl.Attach(real);
+    // A journal that cannot be looked for (no folder to look in) keeps the file from
+    // being shown at all: it may be half changed.
+    Jnl.Attach(Fd, real);
     const auto lock = [this](bool exclusive, bool& held) { return Lock(Fd, exclusive, held); };
     if (const int recovered = Jnl.Recover(Fd, real, writable, heldByOther, lock); recovered != 0) {
         Close();
         return recovered;
+    }
+    // A journal lies beside one name of the file: one written through another name
+    // would not be found through this one. A file of several names is only searched.
+    if (Jnl.Note().What == OpenNote::Journal::None && writable && fstat(Fd, &st) == 0 && st.st_nlink > 1) {
+        Jnl.Note().What = OpenNote::Journal::InTheWay;
+        Jnl.Note().Reason = OpenNote::Why::SeveralNames;
     }
     if (Jnl.Note().What == OpenNote::Journal::InTheWay) {
         if (!readOnlyIfStuck) {
@@ -194,7 +203,7 @@ int MappedFile::Create(const std::string& path, bool overwrite, bool& heldByOthe
         return err;
     }
     Fd = fd;
-    Jnl.Attach(path);
+    Jnl.Attach(Fd, path);  // without a folder, no change can start
     NoteState();
     return 0;
 }
@@ -233,6 +242,7 @@ int MappedFile::SetLength(int64_t length) {
     if (length < 0) return EINVAL;
     int64_t current = 0;
     if (const int err = GetLength(current); err != 0) return err;
+    Jnl.LengthChanged(static_cast<uint64_t>(std::min(length, current)));
     if (length > current) {
         int err;
         do {
@@ -310,10 +320,16 @@ void MappedFile::Unregister() {
 
 // ---- Changes -----------------------------------------------------------------------
 
-int MappedFile::BeginChange(int64_t length, int64_t offset, size_t count, int64_t newLength) {
+int MappedFile::BeginChange(int64_t length, int64_t offset, size_t count, int64_t newLength,
+                            std::span<const ChangePiece> pieces) {
     if (Fd < 0) return EBADF;
     if (count > 0 && (View == nullptr || static_cast<uint64_t>(offset) + count > ViewLength)) return EINVAL;
-    return Jnl.Begin(Fd, static_cast<const uint8_t*>(View), length, offset, count, newLength);
+    // A name given to the file since it was opened would not find the journal.
+    struct stat st {};
+    if (fstat(Fd, &st) != 0) return errno;
+    if (st.st_nlink > 1) return EMLINK;
+    const bool whole = View != nullptr && static_cast<uint64_t>(length) <= ViewLength;
+    return Jnl.Begin(Fd, whole ? static_cast<const uint8_t*>(View) : nullptr, length, offset, count, newLength, pieces);
 }
 
 int MappedFile::CommitChange() { return Jnl.Commit(Fd); }

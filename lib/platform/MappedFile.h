@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <sys/stat.h>
@@ -72,10 +73,11 @@ public:
     // Journals the `count` bytes of the view at `offset` and the file's current length
     // `length`: from its return on, a kill or a power cut gives the file back as it is
     // now. Fails, with nothing changed, when the journal cannot be written whole (a
-    // full disk) or one is already there.
-    // `newLength` is the length the change leaves (-1: not told); the journal is put
-    // back only onto a file whose length lies between the two.
-    int BeginChange(int64_t length, int64_t offset, size_t count, int64_t newLength = -1);
+    // full disk) or one is already there, or when the file has several names (EMLINK).
+    // The change leaves the length `newLength` and writes `pieces` from the offset on
+    // (see Journal::Begin).
+    int BeginChange(int64_t length, int64_t offset, size_t count, int64_t newLength,
+                    std::span<const ChangePiece> pieces);
     // The change is done: flushes the file, then removes the journal. On failure the
     // journal stays and the change can still be rolled back.
     int CommitChange();
