@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -554,6 +556,240 @@ TEST_F(TabFileJournal, OddFilesAreNamedAndTheSearchesStillRead) {
               A("Modification de ") + path + A(" refusée : le fichier est en lecture seule."));
     EXPECT_EQ(ReadFileBytes(path), base);
     ::chmod(path.c_str(), 0644);
+}
+
+// --- A journal goes back only onto a file the change can have left --------------------
+
+// The text without its last `n` lines.
+std::string WithoutLastLines(const std::string& text, int n) {
+    size_t end = text.size();
+    for (int k = 0; k < n; ++k) end = text.rfind('\n', end - 2) + 1;
+    return text.substr(0, end);
+}
+
+// A child making `change` on the file at `path` (which holds `base` before each try) is
+// killed at each system call in turn until one kill leaves the file changed with its
+// journal on disk.
+bool KillOnceTheFileChanged(const std::string& path, const std::string& base,
+                            const std::function<void(ITabStrings&)>& change) {
+    for (int call = 1;; ++call) {
+        WriteFileBytes(path, base);
+        const int status =
+            KilledAtCall([&] { return [&change, t = TTabStringsFile::Create(path, true)] { change(*t); }; }, call);
+        if (!WIFSIGNALED(status)) return false;
+        if (Exists(platform::JournalPath(path)) && ReadFileBytes(path) != base) return true;
+    }
+}
+
+// Killed in the middle of an edit, then a backup copied back over the dictionary (cp:
+// the same file, other bytes) that differs only after the first line the edit rewrote:
+// the backup stays byte for byte and the journal is kept aside. Left as the kill left
+// it, the file is put back. A second name given to the file (a hard link in another
+// folder) makes it searchable only, through either name: an edit through the new name
+// is refused instead of being undone by the journal beside the first.
+TEST_F(TabFileJournal, AJournalGoesBackOnlyOntoAFileTheChangeCanHaveLeft) {
+    const int lines = 3000;
+    const std::string base = DictionaryText(lines);
+    std::filesystem::create_directories(Dir / "a");
+    std::filesystem::create_directories(Dir / "b");
+    const std::string path = Path("a/LEXOTOT.TXT"), other = Path("b/LEXOTOT.TXT");
+    const std::string journal = platform::JournalPath(path);
+    const std::string word = "nouveau\tnouveau\tAENOUUV\t*N11";
+    const auto verb = [](ITabStrings& t) {
+        std::vector<int32_t> forms;
+        for (int32_t k = 10; k < 59; ++k) forms.push_back(k);
+        t.DeleteAndAdd(forms, {});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ITabStrings&)> change;
+        std::string backup;  // empty: the file stays as the kill left it
+    };
+    const std::vector<Case> cases = {
+        {"a verb deleted, a backup without its last 5 lines", verb, WithoutLastLines(base, 5)},
+        {"a verb deleted, a backup without its last 30 lines", verb, WithoutLastLines(base, 30)},
+        {"a verb deleted, a backup without its last 60 lines", verb, WithoutLastLines(base, 60)},
+        {"a noun deleted, a backup without its last 5 lines", [](ITabStrings& t) { t.Delete(100); },
+         WithoutLastLines(base, 5)},
+        {"a line deleted near the end, a backup without its last line", [=](ITabStrings& t) { t.Delete(lines - 3); },
+         WithoutLastLines(base, 1)},
+        {"a word added, a backup with another word more", [&](ITabStrings& t) { t.Add(word); },
+         base + "autre\tautre\tAEORTU\t*N11\r\n"},
+        {"a verb deleted, the file left as the kill left it", verb, ""},
+        {"a word added, the file left as the kill left it", [&](ITabStrings& t) { t.Add(word); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KillOnceTheFileChanged(path, base, c.change));
+        const std::string caught = ReadFileBytes(journal);
+        if (!c.backup.empty()) {
+            Write("backup.txt", c.backup);
+            std::filesystem::copy_file(Path("backup.txt"), path, std::filesystem::copy_options::overwrite_existing);
+        }
+        const auto t = TTabStringsFile::Create(path, true);
+        EXPECT_TRUE(ReadFileBytes(path) == (c.backup.empty() ? base : c.backup));
+        EXPECT_FALSE(Exists(journal));
+        const auto aside = SetAside(Dir / "a");
+        EXPECT_EQ(aside.size(), c.backup.empty() ? 0u : 1u);
+        if (!c.backup.empty() && aside.size() == 1) {
+            EXPECT_TRUE(ReadFileBytes(aside[0].string()) == caught);
+            EXPECT_EQ(t->OpenWarning().rfind(A("Le journal ") + journal + A(" n'a pas été appliqué à ") + path, 0), 0u);
+            EXPECT_NE(t->OpenWarning().find(A("Le fichier a été laissé tel quel")), std::string::npos);
+        }
+        for (const auto& a : aside) std::filesystem::remove(a);
+    }
+
+    // A kill, then a second name for the file: the first name still puts it back, and
+    // neither name lets an edit through.
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, verb));
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const std::string names = path + A(" a plusieurs noms (liens physiques) : le journal d'une modification, écrit à "
+                                       "côté de l'un d'eux, ne serait pas trouvé par les autres. Pour le modifier, "
+                                       "gardez-le sous un seul nom.");
+    {
+        const auto t = TTabStringsFile::CreateForSearching(other);
+        EXPECT_FALSE(t->CanChange());
+        EXPECT_NE(Message([&] { t->Add(word); }).find(A("plusieurs noms (liens physiques)")), std::string::npos);
+    }
+    EXPECT_EQ(Message([&] { TTabStringsFile::Create(path, true); }),
+              A("Erreur [1] à l'ouverture de ") + path + " : " + names);
+    EXPECT_TRUE(ReadFileBytes(path) == base);
+    EXPECT_FALSE(Exists(journal));
+    const auto t = TTabStringsFile::CreateForSearching(path);
+    EXPECT_EQ(t->OpenWarning(), names + A(" Le dictionnaire est ouvert en lecture seule : les recherches restent "
+                                          "possibles, les modifications sont refusées."));
+    EXPECT_TRUE(TTabStringsFile::Create(other, false)->GetText() == base);
+}
+
+// A folder under which the dictionary may be reached but not listed (mode 0311) still
+// finds the journal of a killed change and puts it back. Any system call of the opening
+// that fails (as when the folder cannot be opened at all) either leaves the file
+// unshown, with a message that names what failed, or shows it put back; a failed look
+// for a journal that is not there never says that a journal cannot be read.
+TEST_F(TabFileJournal, AFolderThatCannotBeReadNeverShowsAHalfChangedFile) {
+    const std::string base = DictionaryText(3000);
+    std::filesystem::create_directories(Dir / "d");
+    const std::string path = Path("d/LEXOTOT.TXT");
+    const std::string journal = platform::JournalPath(path);
+    const auto change = [](ITabStrings& t) { t.Delete(1); };
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, change));
+    const std::string killed = ReadFileBytes(path), caught = ReadFileBytes(journal);
+    const auto replant = [&] {
+        ::unlink(journal.c_str());
+        WriteFileBytes(path, killed);
+        WriteFileBytes(journal, caught);
+    };
+
+    {  // Mode 0311, opened by a user whom the bits bind (root is not one).
+        SCOPED_TRACE("mode 0311");
+        const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+        ASSERT_EQ(::chmod(Dir.c_str(), 0711), 0);
+        ASSERT_EQ(::chown(Path("d").c_str(), user, user) | ::chown(path.c_str(), user, user) |
+                      ::chown(journal.c_str(), user, user),
+                  0);
+        ASSERT_EQ(::chmod(Path("d").c_str(), 0311), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) _exit(3);
+            std::string text;
+            try {
+                text = TTabStringsFile::Create(path, true)->GetText();
+            } catch (...) {
+                _exit(4);
+            }
+            _exit(text == base && !Exists(journal) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ::chmod(Path("d").c_str(), 0755);
+        EXPECT_TRUE(ReadFileBytes(path) == base);
+    }
+
+#if defined(__x86_64__)
+    // Every system call of the opening fails in turn, with and without a journal there.
+    const std::string unreadable = A(" ne peut pas être lu");
+    int refused = 0;
+    for (const bool withJournal : {true, false}) {
+        for (const int err : {EACCES, EIO}) {
+            for (int call = 1;; ++call) {
+                SCOPED_TRACE(std::string(withJournal ? "journal, " : "no journal, ") + std::strerror(err) + ", call " +
+                             std::to_string(call));
+                if (withJournal)
+                    replant();
+                else
+                    WriteFileBytes(path, base);
+                bool reached = false;
+                // 0: shown as it was before the change; 4: shown as it is for the searches
+                // only, with the journal named; 1: shown otherwise; 2: a journal said
+                // unreadable that is not there; 3: not shown.
+                const int status = FailedAtCall(
+                    [&] {
+                        return [&]() -> int {
+                            try {
+                                const auto t = TTabStringsFile::CreateForSearching(path);
+                                if (t->GetText() == base) return 0;
+                                return !t->CanChange() && t->OpenWarning().find(journal) != std::string::npos ? 4 : 1;
+                            } catch (const std::exception& e) {
+                                return !withJournal && std::string(e.what()).find(unreadable) != std::string::npos ? 2
+                                                                                                                   : 3;
+                            }
+                        };
+                    },
+                    call, err, reached);
+                if (!reached) break;
+                EXPECT_TRUE(!WIFEXITED(status) || WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3 ||
+                            WEXITSTATUS(status) == 4)
+                    << "status " << status;
+                refused += WIFEXITED(status) && WEXITSTATUS(status) == 3;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    // The folder cannot be opened at all: the message names it, and the file is left.
+    for (int call = 1;; ++call) {
+        replant();
+        bool reached = false;
+        const int status = FailedAtCall(
+            [&] {
+                return [&]() -> int {
+                    const std::string m = Message([&] { TTabStringsFile::Create(path, true); });
+                    return m.find(A("le dossier ") + Path("d") + A(" ne peut pas être ouvert")) != std::string::npos;
+                };
+            },
+            call, EMFILE, reached);
+        ASSERT_TRUE(reached);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 1) break;
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == killed && ReadFileBytes(journal) == caught);
+#else
+    std::cout << "[  SKIPPED ] failed system calls: the tracer changes registers of x86-64 only\n";
+#endif
+}
+
+// The journal's removal reaches the disk before the edit returns: the folder is flushed
+// after it, so a power cut just after "Oui" cannot bring the edit back undone.
+TEST_F(TabFileJournal, AFinishedEditIsOnDiskWhenItReturns) {
+    const std::string path = Write("LEXOTOT.TXT", DictionaryText(100));
+    for (const bool verb : {false, true}) {
+        SCOPED_TRACE(verb ? "a verb deleted" : "a word added");
+        const auto calls = TracedCalls([&] {
+            return [t = TTabStringsFile::Create(path, true), verb] {
+                if (verb)
+                    t->DeleteAndAdd({3, 4, 5}, {});
+                else
+                    t->Add("mot\tmot\tMOT\t*N11");
+            };
+        });
+        const auto removal = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) {
+            return c.first == SYS_unlinkat || c.first == SYS_unlink;
+        });
+        ASSERT_NE(removal, calls.rend());
+        EXPECT_TRUE(std::any_of(calls.rbegin(), removal, [](const auto& c) {
+            return c.first == SYS_fsync || c.first == SYS_fdatasync || c.first == SYS_syncfs;
+        }));
+    }
 }
 
 }  // namespace
