@@ -8,6 +8,7 @@
 #include <cstring>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -16,6 +17,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/loop.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -790,6 +795,66 @@ TEST_F(TabFileJournal, AFinishedEditIsOnDiskWhenItReturns) {
             return c.first == SYS_fsync || c.first == SYS_fdatasync || c.first == SYS_syncfs;
         }));
     }
+}
+
+// A disk attached under one loop device, then again under another: the device number
+// changes, as a removable, loop or mapped disk's may at the next start. A change killed
+// on the first is put back on the second, since the file system names itself the same.
+TEST_F(TabFileJournal, AJournalOutlivesANewDeviceNumber) {
+    if (geteuid() != 0) GTEST_SKIP() << "attaching a loop device needs root";
+    const std::string image = Path("disk.img"), mnt = Path("mnt");
+    std::filesystem::create_directories(mnt);
+    ASSERT_EQ(::truncate(Write("disk.img", "").c_str(), 16 << 20), 0);
+    if (std::system(("mkfs.ext4 -q -F " + image + " >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no mkfs.ext4 to make the disk";
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of its own";
+    // Attaches the image to a free loop device, which goes once unmounted and closed.
+    const int backing = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    const auto attach = [&]() -> std::pair<int, std::string> {
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        for (int tries = 0; control >= 0 && tries < 20; ++tries) {
+            const int n = ioctl(control, LOOP_CTL_GET_FREE);
+            const std::string device = "/dev/loop" + std::to_string(n);
+            const int fd = n < 0 ? -1 : ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+            loop_config config{};
+            config.fd = static_cast<uint32_t>(backing);
+            config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+            if (fd >= 0 && ioctl(fd, LOOP_CONFIGURE, &config) == 0) {
+                ::close(control);
+                return {fd, device};
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        if (control >= 0) ::close(control);
+        return {-1, ""};
+    };
+    const auto [first, firstDevice] = attach();
+    if (first < 0 || mount(firstDevice.c_str(), mnt.c_str(), "ext4", 0, nullptr) != 0)
+        GTEST_SKIP() << "no loop device to attach the disk to";
+
+    const std::string base = DictionaryText(3000);
+    const std::string path = mnt + "/LEXOTOT.TXT";
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, [](ITabStrings& t) { t.Delete(1); }));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(umount(mnt.c_str()), 0);
+    const auto [second, secondDevice] = attach();  // the first is still held: another number
+    ASSERT_GE(second, 0);
+    ::close(first);
+    ASSERT_EQ(mount(secondDevice.c_str(), mnt.c_str(), "ext4", 0, nullptr), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_dev, before.st_dev);
+    {
+        const auto t = TTabStringsFile::Create(path, true);
+        EXPECT_TRUE(t->GetText() == base);
+        EXPECT_EQ(t->OpenWarning(), "");
+        EXPECT_FALSE(Exists(platform::JournalPath(path)));
+    }
+    umount(mnt.c_str());
+    ::close(second);
+    ::close(backing);
 }
 
 }  // namespace
