@@ -1,7 +1,7 @@
 // The dictionary store: a text file mapped whole into memory and edited in place
 // as a list of lines. Every edit goes straight into the file; there is no save step.
 // Each edit is all-or-nothing against a failure, a kill or a power cut: the bytes it
-// overwrites are journalled beside the file first (platform/MappedFile.h).
+// overwrites are journalled beside the file first (platform/Journal.h).
 #pragma once
 
 #include <cstdint>
