@@ -397,8 +397,8 @@ int ReadSealedHeader(int fd, JournalHeader& h, bool& sealed, bool& old) {
     if (const int err = ReadAt(fd, header, kHeaderSize, 0); err != 0) return err;
     DecodeHeader(header, h);
     const auto limit = static_cast<uint64_t>(st.st_size);
-    if (h.Offset > h.Length || h.Count > h.Length - h.Offset || h.Pieces > limit || h.Given > limit ||
-        limit != h.Size())
+    if (h.Offset > h.Length || h.Count > h.Length - h.Offset || h.Count > limit || h.Pieces > limit ||
+        h.Given > limit || limit != h.Size())
         return 0;
     std::vector<uint8_t> rest(h.Size() - kHeaderSize <= kHashedPayload ? h.Size() - kHeaderSize : 0);
     if (const int err = ReadAt(fd, rest.data(), rest.size(), kHeaderSize); err != 0) return err;
