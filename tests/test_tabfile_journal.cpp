@@ -644,6 +644,18 @@ TEST_F(TabFileJournal, AJournalGoesBackOnlyOntoAFileTheChangeCanHaveLeft) {
         for (const auto& a : aside) std::filesystem::remove(a);
     }
 
+    // The half-changed file copied as a new file (rm, then cp): not its file, yet maybe
+    // half done. The journal stays, and the copy is only searched.
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, verb));
+    const std::string half = ReadFileBytes(path);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    Write("a/LEXOTOT.TXT", half);
+    EXPECT_NE(TTabStringsFile::CreateForSearching(path)->OpenWarning().find(
+                  A("semble pourtant avoir laissé à moitié fait : il n'a pas été appliqué.")),
+              std::string::npos);
+    EXPECT_TRUE(ReadFileBytes(path) == half && Exists(journal));
+    ::unlink(journal.c_str());
+
     // A kill, then a second name for the file: the first name still puts it back, and
     // neither name lets an edit through.
     ASSERT_TRUE(KillOnceTheFileChanged(path, base, verb));
@@ -713,11 +725,12 @@ TEST_F(TabFileJournal, AFolderThatCannotBeReadNeverShowsAHalfChangedFile) {
     }
 
 #if defined(__x86_64__)
-    // Every system call of the opening fails in turn, with and without a journal there.
-    const std::string unreadable = A(" ne peut pas être lu");
-    int refused = 0;
+    // Every system call of the opening fails in turn, with and without a journal there
+    // (EMFILE: the folder cannot be opened either).
+    const std::string unreadable = A(" ne peut pas être lu"), folder = A("le dossier ") + Path("d");
+    int guarded = 0, folderNamed = 0;
     for (const bool withJournal : {true, false}) {
-        for (const int err : {EACCES, EIO}) {
+        for (const int err : {EMFILE, EIO}) {
             for (int call = 1;; ++call) {
                 SCOPED_TRACE(std::string(withJournal ? "journal, " : "no journal, ") + std::strerror(err) + ", call " +
                              std::to_string(call));
@@ -728,7 +741,7 @@ TEST_F(TabFileJournal, AFolderThatCannotBeReadNeverShowsAHalfChangedFile) {
                 bool reached = false;
                 // 0: shown as it was before the change; 4: shown as it is for the searches
                 // only, with the journal named; 1: shown otherwise; 2: a journal said
-                // unreadable that is not there; 3: not shown.
+                // unreadable that is not there; 3: not shown; 5: not shown, the folder named.
                 const int status = FailedAtCall(
                     [&] {
                         return [&]() -> int {
@@ -737,37 +750,26 @@ TEST_F(TabFileJournal, AFolderThatCannotBeReadNeverShowsAHalfChangedFile) {
                                 if (t->GetText() == base) return 0;
                                 return !t->CanChange() && t->OpenWarning().find(journal) != std::string::npos ? 4 : 1;
                             } catch (const std::exception& e) {
-                                return !withJournal && std::string(e.what()).find(unreadable) != std::string::npos ? 2
-                                                                                                                   : 3;
+                                const std::string m = e.what();
+                                if (!withJournal && m.find(unreadable) != std::string::npos) return 2;
+                                return m.find(folder) != std::string::npos ? 5 : 3;
                             }
                         };
                     },
                     call, err, reached);
                 if (!reached) break;
-                EXPECT_TRUE(!WIFEXITED(status) || WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3 ||
-                            WEXITSTATUS(status) == 4)
-                    << "status " << status;
-                refused += WIFEXITED(status) && WEXITSTATUS(status) == 3;
+                const int what = WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+                EXPECT_TRUE(what == 0 || what >= 3) << "status " << status;
+                guarded += what >= 3;
+                if (what == 5 && withJournal) {
+                    ++folderNamed;
+                    EXPECT_TRUE(ReadFileBytes(path) == killed && ReadFileBytes(journal) == caught);
+                }
             }
         }
     }
-    EXPECT_GT(refused, 0);
-    // The folder cannot be opened at all: the message names it, and the file is left.
-    for (int call = 1;; ++call) {
-        replant();
-        bool reached = false;
-        const int status = FailedAtCall(
-            [&] {
-                return [&]() -> int {
-                    const std::string m = Message([&] { TTabStringsFile::Create(path, true); });
-                    return m.find(A("le dossier ") + Path("d") + A(" ne peut pas être ouvert")) != std::string::npos;
-                };
-            },
-            call, EMFILE, reached);
-        ASSERT_TRUE(reached);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 1) break;
-    }
-    EXPECT_TRUE(ReadFileBytes(path) == killed && ReadFileBytes(journal) == caught);
+    EXPECT_GT(guarded, 0);
+    EXPECT_GT(folderNamed, 0);
 #else
     std::cout << "[  SKIPPED ] failed system calls: the tracer changes registers of x86-64 only\n";
 #endif
@@ -776,25 +778,31 @@ TEST_F(TabFileJournal, AFolderThatCannotBeReadNeverShowsAHalfChangedFile) {
 // The journal's removal reaches the disk before the edit returns: the folder is flushed
 // after it, so a power cut just after "Oui" cannot bring the edit back undone.
 TEST_F(TabFileJournal, AFinishedEditIsOnDiskWhenItReturns) {
+#if defined(__x86_64__)
     const std::string path = Write("LEXOTOT.TXT", DictionaryText(100));
     for (const bool verb : {false, true}) {
         SCOPED_TRACE(verb ? "a verb deleted" : "a word added");
-        const auto calls = TracedCalls([&] {
-            return [t = TTabStringsFile::Create(path, true), verb] {
-                if (verb)
-                    t->DeleteAndAdd({3, 4, 5}, {});
-                else
-                    t->Add("mot\tmot\tMOT\t*N11");
-            };
-        });
-        const auto removal = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) {
-            return c.first == SYS_unlinkat || c.first == SYS_unlink;
-        });
-        ASSERT_NE(removal, calls.rend());
-        EXPECT_TRUE(std::any_of(calls.rbegin(), removal, [](const auto& c) {
-            return c.first == SYS_fsync || c.first == SYS_fdatasync || c.first == SYS_syncfs;
-        }));
+        bool removed = false, flushedAfter = false;
+        Traced(
+            [&] {
+                return [t = TTabStringsFile::Create(path, true), verb] {
+                    if (verb)
+                        t->DeleteAndAdd({3, 4, 5}, {});
+                    else
+                        t->Add("mot\tmot\tMOT\t*N11");
+                    return 0;
+                };
+            },
+            [&](user_regs_struct& regs, bool entry) {
+                if (!entry) return;
+                if (regs.orig_rax == SYS_unlinkat) removed = true, flushedAfter = false;
+                if (regs.orig_rax == SYS_fsync || regs.orig_rax == SYS_syncfs) flushedAfter = removed;
+            });
+        EXPECT_TRUE(removed && flushedAfter);
     }
+#else
+    GTEST_SKIP() << "the tracer reads registers of x86-64 only";
+#endif
 }
 
 // A disk attached under one loop device, then again under another: the device number

@@ -16,6 +16,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <cstring>
+
 #include <sys/ptrace.h>
 #include <sys/user.h>
 #include <sys/stat.h>
@@ -77,14 +79,12 @@ inline int KilledAtCall(const std::function<std::function<void()>()>& prepare, i
     return status;
 }
 
-// Runs `prepare` in a child process, then the work it returns under trace, and makes the
-// `call`th system call of the work on files and folders (counted from 1; calls that
-// cannot fail, such as geteuid, are not counted) fail with `err` without running it.
-// `reached` tells whether the work came that far. The child's status: its exit code
-// tells what the work found.
-inline int FailedAtCall(const std::function<std::function<int()>()>& prepare, int call, int err, bool& reached) {
-    reached = false;
 #if defined(__x86_64__)
+// Runs `prepare` in a child process, then the work it returns under trace; `onCall` sees
+// the registers at each system call's entry (entry true) and exit, and may change them.
+// Returns the child's status: its exit code is what the work returned.
+inline int Traced(const std::function<std::function<int()>()>& prepare,
+                  const std::function<void(user_regs_struct&, bool entry)>& onCall) {
     const pid_t child = fork();
     if (child == 0) {
         try {
@@ -99,73 +99,49 @@ inline int FailedAtCall(const std::function<std::function<int()>()>& prepare, in
     if (child < 0) return status;
     if (waitpid(child, &status, 0) == child && WIFSTOPPED(status) &&
         ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0) {
-        static const std::set<unsigned long long> onFiles = {
-            SYS_openat,    SYS_open,       SYS_newfstatat, SYS_fstat,     SYS_stat,      SYS_lstat,
-            SYS_statx,     SYS_fstatfs,    SYS_statfs,     SYS_pread64,   SYS_read,      SYS_pwrite64,
-            SYS_write,     SYS_flock,      SYS_fcntl,      SYS_ftruncate, SYS_fallocate, SYS_fsync,
-            SYS_fdatasync, SYS_syncfs,     SYS_unlinkat,   SYS_unlink,    SYS_renameat,  SYS_renameat2,
-            SYS_readlink,  SYS_readlinkat, SYS_ioctl,      SYS_mmap,      SYS_mremap,    SYS_linkat};
-        int counted = 0, signal = 0;
-        bool entry = true, failing = false;
+        int signal = 0;
+        bool entry = true;
         while (ptrace(PTRACE_SYSCALL, child, nullptr, signal) == 0 && waitpid(child, &status, 0) == child) {
             if (!WIFSTOPPED(status)) return status;
             signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
             if (signal != 0) continue;
-            user_regs_struct regs{};
+            user_regs_struct regs{}, seen{};
             ptrace(PTRACE_GETREGS, child, nullptr, &regs);
-            if (entry && onFiles.count(regs.orig_rax) != 0 && ++counted == call) {  // no call at all
-                regs.orig_rax = static_cast<unsigned long long>(-1);
-                ptrace(PTRACE_SETREGS, child, nullptr, &regs);
-                failing = true;
-            } else if (!entry && failing) {  // the error instead
-                regs.rax = static_cast<unsigned long long>(-err);
-                ptrace(PTRACE_SETREGS, child, nullptr, &regs);
-                reached = true;
-                failing = false;
-            }
+            seen = regs;
+            onCall(regs, entry);
+            if (std::memcmp(&regs, &seen, sizeof regs) != 0) ptrace(PTRACE_SETREGS, child, nullptr, &regs);
             entry = !entry;
         }
     }
     waitpid(child, &status, 0);
     return status;
-#else
-    (void)prepare, (void)call, (void)err;
-    return -1;
-#endif
 }
 
-// The system calls that the work `prepare` returns makes in a child process, in order:
-// their numbers and first arguments.
-inline std::vector<std::pair<long, unsigned long long>> TracedCalls(
-    const std::function<std::function<void()>()>& prepare) {
-    std::vector<std::pair<long, unsigned long long>> calls;
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            const std::function<void()> work = prepare();
-            if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0) _exit(2);
-            work();
-        } catch (...) {
-            _exit(2);
+// Makes the `call`th system call of the work on files and folders (counted from 1;
+// calls that cannot fail, such as geteuid, are not counted) fail with `err` without
+// running it. `reached` tells whether the work came that far.
+inline int FailedAtCall(const std::function<std::function<int()>()>& prepare, int call, int err, bool& reached) {
+    static const std::set<unsigned long long> onFiles = {
+        SYS_openat,    SYS_open,       SYS_newfstatat, SYS_fstat,     SYS_stat,      SYS_lstat,
+        SYS_statx,     SYS_fstatfs,    SYS_statfs,     SYS_pread64,   SYS_read,      SYS_pwrite64,
+        SYS_write,     SYS_flock,      SYS_fcntl,      SYS_ftruncate, SYS_fallocate, SYS_fsync,
+        SYS_fdatasync, SYS_syncfs,     SYS_unlinkat,   SYS_unlink,    SYS_renameat,  SYS_renameat2,
+        SYS_readlink,  SYS_readlinkat, SYS_ioctl,      SYS_mmap,      SYS_mremap,    SYS_linkat};
+    int counted = 0;
+    bool failing = false;
+    reached = false;
+    return Traced(prepare, [&](user_regs_struct& regs, bool entry) {
+        if (entry && onFiles.count(regs.orig_rax) != 0 && ++counted == call) {
+            regs.orig_rax = static_cast<unsigned long long>(-1);  // no call at all
+            failing = true;
+        } else if (!entry && failing) {
+            regs.rax = static_cast<unsigned long long>(-err);  // the error instead
+            reached = true;
+            failing = false;
         }
-        _exit(0);
-    }
-    int status = -1;
-    if (child < 0) return calls;
-    if (waitpid(child, &status, 0) == child && WIFSTOPPED(status) &&
-        ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0) {
-        int signal = 0;
-        while (ptrace(PTRACE_SYSCALL, child, nullptr, signal) == 0 && waitpid(child, &status, 0) == child) {
-            if (!WIFSTOPPED(status)) break;
-            signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
-            __ptrace_syscall_info info{};
-            if (signal == 0 && ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 &&
-                info.op == PTRACE_SYSCALL_INFO_ENTRY)
-                calls.emplace_back(static_cast<long>(info.entry.nr), info.entry.args[0]);
-        }
-    }
-    return calls;
+    });
 }
+#endif
 
 // What kills at every system call of a change left behind.
 struct Kills {
