@@ -37,13 +37,16 @@ public:
     // process crash). A refused lock gives EWOULDBLOCK with heldByOther set. Programs
     // that read the file without this layer are never blocked.
     // A journal left by a change that was cut short is rolled back first, by readers
-    // too (they need the right to write the file then); a failed rollback fails the
-    // open and leaves the journal for the next try.
+    // too (they need the right to write the file then); a failed rollback, or a look
+    // for the journal that cannot be made (no folder to look in), fails the open and
+    // leaves the journal for the next try.
     // Anything but a regular file is refused (ENODEV, EISDIR for a folder) without
     // waiting on it (a pipe with no writer) and without leaving a journal beside it;
     // Note() tells its type. A file without any write permission bit is not opened for
     // writing (EACCES), whoever asks. A journal that stands in the way (another user's,
-    // no file, one that would have to be written into a read-only file) fails the open
+    // no file, one that would have to be written into a read-only file, one of another
+    // file that may be half done), or a file of several names opened for writing, fails
+    // the open
     // with EPERM, or with readOnlyIfStuck lets it go on for reading only, the journal
     // and the file left as they are (Note().OpenedReadOnly).
     int Open(const std::string& path, bool writable, bool& heldByOther, bool readOnlyIfStuck = false);
