@@ -118,15 +118,15 @@ inline int Traced(const std::function<std::function<int()>()>& prepare,
 }
 
 // Makes the `call`th system call of the work on files and folders (counted from 1;
-// calls that cannot fail, such as geteuid, are not counted) fail with `err` without
-// running it. `reached` tells whether the work came that far.
+// calls that cannot fail, such as geteuid, those on memory and plain reads and writes,
+// which the store does not make, are not counted) fail with `err` without running it.
+// `reached` tells whether the work came that far.
 inline int FailedAtCall(const std::function<std::function<int()>()>& prepare, int call, int err, bool& reached) {
     static const std::set<unsigned long long> onFiles = {
-        SYS_openat,    SYS_open,       SYS_newfstatat, SYS_fstat,     SYS_stat,      SYS_lstat,
-        SYS_statx,     SYS_fstatfs,    SYS_statfs,     SYS_pread64,   SYS_read,      SYS_pwrite64,
-        SYS_write,     SYS_flock,      SYS_fcntl,      SYS_ftruncate, SYS_fallocate, SYS_fsync,
-        SYS_fdatasync, SYS_syncfs,     SYS_unlinkat,   SYS_unlink,    SYS_renameat,  SYS_renameat2,
-        SYS_readlink,  SYS_readlinkat, SYS_ioctl,      SYS_mmap,      SYS_mremap,    SYS_linkat};
+        SYS_openat,    SYS_open,     SYS_newfstatat, SYS_fstat,    SYS_stat,     SYS_lstat,  SYS_statx,
+        SYS_fstatfs,   SYS_statfs,   SYS_pread64,    SYS_pwrite64, SYS_flock,    SYS_fcntl,  SYS_ftruncate,
+        SYS_fallocate, SYS_fsync,    SYS_fdatasync,  SYS_syncfs,   SYS_unlinkat, SYS_unlink, SYS_renameat,
+        SYS_renameat2, SYS_readlink, SYS_readlinkat, SYS_ioctl,    SYS_linkat};
     int counted = 0;
     bool failing = false;
     reached = false;
