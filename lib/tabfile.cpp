@@ -68,7 +68,24 @@ std::string FileKind(mode_t type) {
     }
 }
 
+using platform::ChangePiece;
 using platform::OpenNote;
+
+ChangePiece CopyPiece(uint32_t from, uint32_t length) {
+    ChangePiece p;
+    p.What = ChangePiece::Kind::Copy;
+    p.From = from;
+    p.Length = length;
+    return p;
+}
+
+// One run of `length` bytes `byte`.
+std::vector<ChangePiece> FillPiece(uint8_t byte, uint32_t length) {
+    ChangePiece p;
+    p.Byte = byte;
+    p.Length = length;
+    return {p};
+}
 
 // Why the journal found beside `fileName` was not put back, and what the user can do.
 std::string JournalTrouble(const OpenNote& n, const std::string& fileName) {
@@ -90,6 +107,29 @@ std::string JournalTrouble(const OpenNote& n, const std::string& fileName) {
                             "seule. Rendez le fichier modifiable, puis ouvrez à nouveau le dictionnaire.")
                               .c_str(),
                           j, f);
+        case OpenNote::Why::MaybeHalfDone:
+            return Format(A("Le journal %s a été écrit pour un autre fichier que %s, que la modification interrompue "
+                            "semble pourtant avoir laissé à moitié fait : il n'a pas été appliqué. Remettez une "
+                            "sauvegarde du dictionnaire, ou retirez le journal si le fichier vous convient.")
+                              .c_str(),
+                          j, f);
+        case OpenNote::Why::SeveralNames:
+            return Format(A("%s a plusieurs noms (liens physiques) : le journal d'une modification, écrit à côté de "
+                            "l'un d'eux, ne serait pas trouvé par les autres. Pour le modifier, gardez-le sous un "
+                            "seul nom.")
+                              .c_str(),
+                          f);
+        case OpenNote::Why::FolderUnopened:
+            return Format(A("le dossier %s ne peut pas être ouvert : le journal d'une modification interrompue n'a pas "
+                            "pu y être cherché, et le dictionnaire pourrait être à moitié modifié. Vérifiez les droits "
+                            "de ce dossier.")
+                              .c_str(),
+                          n.FolderPath.c_str());
+        case OpenNote::Why::LookFailed:
+            return Format(A("le journal %s n'a pas pu être cherché, et le dictionnaire pourrait être à moitié modifié. "
+                            "Réessayez.")
+                              .c_str(),
+                          j);
         case OpenNote::Why::NotSetAside:
             return Format(A("Le journal %s ne correspond pas à %s et n'a pas pu être mis de côté (erreur [%X]). "
                             "Renommez-le ou supprimez-le.")
@@ -117,11 +157,13 @@ std::string JournalSetAside(const OpenNote& n, const std::string& fileName) {
             why = A("le contenu du fichier n'est pas celui que la modification interrompue a pu lui laisser");
             break;
         default:
-            why = A("il vient d'une version antérieure, qui ne permet pas de vérifier qu'il est celui de ce fichier");
+            why =
+                A("il vient d'une version antérieure, qui ne permet pas de vérifier qu'il est celui de ce fichier : "
+                  "si une modification a été interrompue, vérifiez le fichier");
             break;
     }
-    return Format(A("Le journal %s n'a pas été appliqué à %s : %s. Le fichier n'a pas été modifié et le journal a été "
-                    "mis de côté sous le nom %s.")
+    return Format(A("Le journal %s n'a pas été appliqué à %s : %s. Le fichier a été laissé tel quel et le journal a "
+                    "été mis de côté sous le nom %s.")
                       .c_str(),
                   n.JournalPath.c_str(), fileName.c_str(), why.c_str(), n.AsidePath.c_str());
 }
@@ -166,7 +208,7 @@ void TInternalTabFile::Open(const std::string& fileName, bool writable) {
                                          "%s. Remplacez-le par le fichier du dictionnaire.")
                                            .c_str(),
                                        ErrorNumber(err), fileName.c_str(), FileKind(note.FileType).c_str()));
-        if (note.What == OpenNote::Journal::InTheWay)
+        if (note.What == OpenNote::Journal::InTheWay || note.What == OpenNote::Journal::Unchecked)
             throw ETabFileError(
                 Format(A("Erreur [%X] à l'ouverture de %s : ").c_str(), ErrorNumber(err), fileName.c_str()) +
                 JournalTrouble(note, fileName));
@@ -292,9 +334,9 @@ void TInternalTabFile::Resize(int32_t newSize) {
     const auto old = static_cast<uint32_t>(Size);
     const auto target = static_cast<uint32_t>(newSize);
     if (target < old)
-        Change(target, old - target, 0, nullptr);
+        Change(target, old - target, {});
     else
-        Change(old, 0, target - old, [](uint8_t* p, size_t n) { std::memset(p, 0, n); });
+        Change(old, 0, FillPiece(0, target - old));
 }
 
 // The view follows the file's new length. It is resized in place where it can be
@@ -320,20 +362,19 @@ void TInternalTabFile::InsertBytes(uint32_t pos, int32_t count, uint8_t fill) {
     }
     CheckIndex(pos);
     if (count <= 0) return;
-    Change(pos, 0, static_cast<size_t>(count), [fill](uint8_t* p, size_t n) { std::memset(p, fill, n); });
+    Change(pos, 0, FillPiece(fill, static_cast<uint32_t>(count)));
 }
 
 void TInternalTabFile::AppendBytes(int32_t count, uint8_t fill) {
     CheckWritable();
     if (count <= 0) return;
-    Change(static_cast<uint32_t>(Size), 0, static_cast<size_t>(count),
-           [fill](uint8_t* p, size_t n) { std::memset(p, fill, n); });
+    Change(static_cast<uint32_t>(Size), 0, FillPiece(fill, static_cast<uint32_t>(count)));
 }
 
 void TInternalTabFile::DeleteBytes(uint32_t pos, uint32_t count) {
     CheckWritable();
     CheckIndex(pos);
-    Change(pos, count, 0, nullptr);
+    Change(pos, count, {});
 }
 
 // The `count` bytes at pos become `bytes`. Returns the change of length.
@@ -344,21 +385,28 @@ int32_t TInternalTabFile::ReplaceBytes(uint32_t pos, uint32_t count, std::string
     if (bytes.size() == count && pos + static_cast<uint64_t>(count) <= static_cast<uint64_t>(Size) &&
         (count == 0 || std::memcmp(Data + pos, bytes.data(), count) == 0))
         return 0;
-    return Change(pos, count, bytes.size(), [&bytes](uint8_t* p, size_t n) { std::memcpy(p, bytes.data(), n); });
+    ChangePiece given;
+    given.What = ChangePiece::Kind::Bytes;
+    given.Length = bytes.size();
+    given.Data = reinterpret_cast<const uint8_t*>(bytes.data());
+    return Change(pos, count, std::span<const ChangePiece>(&given, bytes.empty() ? 0 : 1));
 }
 
 // Every change of the file's bytes or length comes here: the `count` bytes at pos (cut
-// at the end of the file) become `newCount` bytes, which `fill` writes in place.
-// The bytes that the change overwrites are journalled first with the file's length:
-// when the rest of the file moves, everything from pos to the end; otherwise only the
-// `count` bytes replaced, and nothing at all for an append. A refusal or a failure on
-// the way puts the file back from the journal before the error goes on; a kill or a
-// power cut leaves the journal to the next opener. Returns the change of length.
-int32_t TInternalTabFile::Change(uint32_t pos, uint32_t count, size_t newCount,
-                                 const std::function<void(uint8_t*, size_t)>& fill) {
+// at the end of the file) become the bytes that `given` makes, written in place (a
+// piece copied comes from inside the bytes replaced, at or after where it goes).
+// The bytes that the change overwrites are journalled first with the file's length and
+// how the new bytes are made: when the rest of the file moves, everything from pos to
+// the end; otherwise only the `count` bytes replaced, and nothing at all for an append.
+// A refusal or a failure on the way puts the file back from the journal before the
+// error goes on; a kill or a power cut leaves the journal to the next opener. Returns
+// the change of length.
+int32_t TInternalTabFile::Change(uint32_t pos, uint32_t count, std::span<const ChangePiece> given) {
     CheckUnchanged();
     const auto old = static_cast<uint32_t>(Size);
     count = std::min(count, old - pos);
+    size_t newCount = 0;
+    for (const ChangePiece& p : given) newCount += p.Length;
     const int64_t newSize64 = static_cast<int64_t>(old) - count + static_cast<int64_t>(newCount);
     if (newSize64 > INT32_MAX) SetFileSize(-1);  // refused as a size out of range; nothing changes
     const auto newSize = static_cast<int32_t>(newSize64);
@@ -366,7 +414,9 @@ int32_t TInternalTabFile::Change(uint32_t pos, uint32_t count, size_t newCount,
     if (diff == 0 && count == 0) return 0;
     const uint32_t tail = old - pos - count;
 
-    BeginChange(pos, diff == 0 ? pos + count : old, newSize);
+    std::vector<ChangePiece> pieces(given.begin(), given.end());
+    if (diff != 0 && tail > 0) pieces.push_back(CopyPiece(pos + count, tail));
+    BeginChange(pos, diff == 0 ? pos + count : old, newSize, pieces);
     try {
         if (diff > 0) {
             SetFileSize(newSize);
@@ -375,7 +425,16 @@ int32_t TInternalTabFile::Change(uint32_t pos, uint32_t count, size_t newCount,
         if (diff != 0 && tail > 0) std::memmove(Data + pos + newCount, Data + pos + count, tail);
         // The new bytes are written before the file shrinks, while every old byte is
         // still in the view: a fill that compacts the rest of the file reads them.
-        if (newCount > 0) fill(Data + pos, newCount);
+        uint8_t* out = Data + pos;
+        for (const ChangePiece& p : given) {
+            if (p.What == ChangePiece::Kind::Copy)
+                std::memmove(out, Data + p.From, p.Length);
+            else if (p.What == ChangePiece::Kind::Fill)
+                std::memset(out, p.Byte, p.Length);
+            else
+                std::memcpy(out, p.Data, p.Length);
+            out += p.Length;
+        }
         if (diff < 0) {
             SetFileSize(newSize);
             RemapView();
@@ -396,10 +455,10 @@ void TInternalTabFile::CheckUnchanged() const {
             FileName.c_str()));
 }
 
-void TInternalTabFile::BeginChange(uint32_t from, uint32_t to, int32_t newSize) {
+void TInternalTabFile::BeginChange(uint32_t from, uint32_t to, int32_t newSize, std::span<const ChangePiece> pieces) {
     // A change whose undoing failed before keeps its journal: it is undone first.
     if (File.InChange()) AbandonChange(Size);
-    int err = File.InChange() ? EBUSY : File.BeginChange(Size, from, to - from, newSize);
+    int err = File.InChange() ? EBUSY : File.BeginChange(Size, from, to - from, newSize, pieces);
     if (err == EEXIST)
         throw ETabFileError(Format(A("Erreur [%X] à l'écriture du journal de %s : fichier non modifié. %s est déjà là "
                                      "et empêche toute modification : renommez-le ou supprimez-le.")
@@ -866,26 +925,28 @@ void TTabStringsFile::DeleteAndAdd(const std::vector<int32_t>& lines, const std:
         }
     }
     const uint32_t from = LineStarts[gone.front()];
-    const uint32_t kept = old - from - removed;
     uint32_t pos = old - removed + static_cast<uint32_t>(endLastLine ? separator.size() : 0);
     for (const std::string& s : texts) {
         starts.push_back(pos);
         pos += static_cast<uint32_t>(s.size() + separator.size());
     }
 
-    Change(from, old - from, static_cast<size_t>(kept) + appended.size(), [&](uint8_t* out, size_t) {
-        const uint8_t* data = out - from;
-        uint32_t read = from;
-        for (const size_t k : gone) {
-            const uint32_t start = LineStarts[k];
-            std::memmove(out, data + read, start - read);
-            out += start - read;
-            read = spanEnd(k);
-        }
-        std::memmove(out, data + read, old - read);
-        out += old - read;
-        if (!appended.empty()) std::memcpy(out, appended.data(), appended.size());
-    });
+    std::vector<ChangePiece> pieces;
+    pieces.reserve(gone.size() + 2);
+    uint32_t read = from;
+    for (const size_t k : gone) {
+        if (LineStarts[k] > read) pieces.push_back(CopyPiece(read, LineStarts[k] - read));
+        read = spanEnd(k);
+    }
+    if (old > read) pieces.push_back(CopyPiece(read, old - read));
+    if (!appended.empty()) {
+        ChangePiece added;
+        added.What = ChangePiece::Kind::Bytes;
+        added.Length = appended.size();
+        added.Data = reinterpret_cast<const uint8_t*>(appended.data());
+        pieces.push_back(added);
+    }
+    Change(from, old - from, pieces);
     LineStarts.swap(starts);
     LastLineTerminated = LastLineTerminated || !lastKept || !texts.empty();
 }

@@ -1,7 +1,7 @@
 // The dictionary store: a text file mapped whole into memory and edited in place
 // as a list of lines. Every edit goes straight into the file; there is no save step.
 // Each edit is all-or-nothing against a failure, a kill or a power cut: the bytes it
-// overwrites are journalled beside the file first (platform/MappedFile.h).
+// overwrites are journalled beside the file first (platform/Journal.h).
 #pragma once
 
 #include <cstdint>
@@ -165,9 +165,9 @@ public:
 protected:
     // Every change of the bytes or the length goes through Change, journalled so that
     // it lands whole or not at all; a file changed by another program is refused.
-    int32_t Change(uint32_t pos, uint32_t count, size_t newCount, const std::function<void(uint8_t*, size_t)>& fill);
+    int32_t Change(uint32_t pos, uint32_t count, std::span<const platform::ChangePiece> given);
     void CheckUnchanged() const;
-    void BeginChange(uint32_t from, uint32_t to, int32_t newSize);
+    void BeginChange(uint32_t from, uint32_t to, int32_t newSize, std::span<const platform::ChangePiece> pieces);
     void CommitChange();
     void AbandonChange(int32_t oldSize) noexcept;
 

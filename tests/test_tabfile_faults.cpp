@@ -95,11 +95,10 @@ TEST_F(TabFileFaults, FailedGrowthLeavesTextLinesAndFileAsTheyWere) {
         SCOPED_TRACE(name);
         std::string message;
         {
-            FileSizeLimit limit(160);  // room for the journal of the old text, not for the growth
+            FileSizeLimit limit(160);  // no room for the journal, which holds the new bytes too
             message = Message(grow);
         }
-        // EFBIG, with the lengths asked for and obtained.
-        EXPECT_EQ(message.rfind(A("Erreur [1B] au changement de taille de ") + path + " : ", 0), 0u) << message;
+        EXPECT_EQ(message, A("Erreur [1B] à l'écriture du journal de ") + path + A(" : fichier non modifié"));
         EXPECT_EQ(t->GetText(), text);
         EXPECT_EQ(t->GetCount(), 3);
         EXPECT_EQ(t->Get(2), "three");

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -15,6 +17,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/loop.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -163,13 +170,16 @@ TEST_F(TabFileJournal, WhatIsNoWholeJournalIsIgnoredAndNeverFollowed) {
 }
 
 // Whether `bytes` are a whole journal with its seal written: from then on the change
-// may have touched the file. (The header: 128 bytes, the count of saved bytes at 64,
-// the seal at 120, written last.)
+// may have touched the file. (The header: 128 bytes; the counts of saved bytes at 72,
+// of 24-byte pieces at 88 and of given bytes at 96; the seal at 120, written last.)
 bool Sealed(const std::string& bytes) {
     if (bytes.size() < 128) return false;
-    uint64_t count = 0;
-    for (int i = 7; i >= 0; --i) count = count << 8 | static_cast<uint8_t>(bytes[64 + static_cast<size_t>(i)]);
-    return bytes.size() == 128 + count && bytes.substr(120, 8) != std::string(8, '\0');
+    const auto field = [&](size_t at) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    return bytes.size() == 128 + field(72) + 24 * field(88) + field(96) && field(120) != 0;
 }
 
 // Children that make `change` on the file at `path` are killed at each system call of
@@ -386,8 +396,8 @@ TEST_F(TabFileJournal, AStaleJournalLeavesABackupAsItIsAndIsKeptAside) {
                                         : A("le contenu du fichier n'est pas celui que la modification interrompue "
                                             "a pu lui laisser");
         EXPECT_EQ(t->OpenWarning(), A("Le journal ") + journal + A(" n'a pas été appliqué à ") + path + " : " + why +
-                                        A(". Le fichier n'a pas été modifié et le journal a été mis de côté sous le "
-                                          "nom ") +
+                                        A(". Le fichier a été laissé tel quel et le journal a été mis de côté sous "
+                                          "le nom ") +
                                         aside[0].string() + ".");
         std::filesystem::remove(aside[0]);
     }
@@ -551,6 +561,308 @@ TEST_F(TabFileJournal, OddFilesAreNamedAndTheSearchesStillRead) {
               A("Modification de ") + path + A(" refusée : le fichier est en lecture seule."));
     EXPECT_EQ(ReadFileBytes(path), base);
     ::chmod(path.c_str(), 0644);
+}
+
+// --- A journal goes back only onto a file the change can have left --------------------
+
+// The text without its last `n` lines.
+std::string WithoutLastLines(const std::string& text, int n) {
+    size_t end = text.size();
+    for (int k = 0; k < n; ++k) end = text.rfind('\n', end - 2) + 1;
+    return text.substr(0, end);
+}
+
+// A child making `change` on the file at `path` (which holds `base` before each try) is
+// killed at each system call in turn until one kill leaves the file changed with its
+// journal on disk.
+bool KillOnceTheFileChanged(const std::string& path, const std::string& base,
+                            const std::function<void(ITabStrings&)>& change) {
+    for (int call = 1;; ++call) {
+        WriteFileBytes(path, base);
+        const int status =
+            KilledAtCall([&] { return [&change, t = TTabStringsFile::Create(path, true)] { change(*t); }; }, call);
+        if (!WIFSIGNALED(status)) return false;
+        if (Exists(platform::JournalPath(path)) && ReadFileBytes(path) != base) return true;
+    }
+}
+
+// Killed in the middle of an edit, then a backup copied back over the dictionary (cp:
+// the same file, other bytes) that differs only after the first line the edit rewrote:
+// the backup stays byte for byte and the journal is kept aside. Left as the kill left
+// it, the file is put back. A second name given to the file (a hard link in another
+// folder) makes it searchable only, through either name: an edit through the new name
+// is refused instead of being undone by the journal beside the first.
+TEST_F(TabFileJournal, AJournalGoesBackOnlyOntoAFileTheChangeCanHaveLeft) {
+    const int lines = 3000;
+    const std::string base = DictionaryText(lines);
+    std::filesystem::create_directories(Dir / "a");
+    std::filesystem::create_directories(Dir / "b");
+    const std::string path = Path("a/LEXOTOT.TXT"), other = Path("b/LEXOTOT.TXT");
+    const std::string journal = platform::JournalPath(path);
+    const std::string word = "nouveau\tnouveau\tAENOUUV\t*N11";
+    const auto verb = [](ITabStrings& t) {
+        std::vector<int32_t> forms;
+        for (int32_t k = 10; k < 59; ++k) forms.push_back(k);
+        t.DeleteAndAdd(forms, {});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ITabStrings&)> change;
+        std::string backup;  // empty: the file stays as the kill left it
+    };
+    const std::vector<Case> cases = {
+        {"a verb deleted, a backup without its last 5 lines", verb, WithoutLastLines(base, 5)},
+        {"a verb deleted, a backup without its last 30 lines", verb, WithoutLastLines(base, 30)},
+        {"a verb deleted, a backup without its last 60 lines", verb, WithoutLastLines(base, 60)},
+        {"a noun deleted, a backup without its last 5 lines", [](ITabStrings& t) { t.Delete(100); },
+         WithoutLastLines(base, 5)},
+        {"a line deleted near the end, a backup without its last line", [=](ITabStrings& t) { t.Delete(lines - 3); },
+         WithoutLastLines(base, 1)},
+        {"a word added, a backup with another word more", [&](ITabStrings& t) { t.Add(word); },
+         base + "autre\tautre\tAEORTU\t*N11\r\n"},
+        {"a verb deleted, the file left as the kill left it", verb, ""},
+        {"a word added, the file left as the kill left it", [&](ITabStrings& t) { t.Add(word); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KillOnceTheFileChanged(path, base, c.change));
+        const std::string caught = ReadFileBytes(journal);
+        if (!c.backup.empty()) {
+            Write("backup.txt", c.backup);
+            std::filesystem::copy_file(Path("backup.txt"), path, std::filesystem::copy_options::overwrite_existing);
+        }
+        const auto t = TTabStringsFile::Create(path, true);
+        EXPECT_TRUE(ReadFileBytes(path) == (c.backup.empty() ? base : c.backup));
+        EXPECT_FALSE(Exists(journal));
+        const auto aside = SetAside(Dir / "a");
+        EXPECT_EQ(aside.size(), c.backup.empty() ? 0u : 1u);
+        if (!c.backup.empty() && aside.size() == 1) {
+            EXPECT_TRUE(ReadFileBytes(aside[0].string()) == caught);
+            EXPECT_EQ(t->OpenWarning().rfind(A("Le journal ") + journal + A(" n'a pas été appliqué à ") + path, 0), 0u);
+            EXPECT_NE(t->OpenWarning().find(A("Le fichier a été laissé tel quel")), std::string::npos);
+        }
+        for (const auto& a : aside) std::filesystem::remove(a);
+    }
+
+    // The half-changed file copied as a new file (rm, then cp): not its file, yet maybe
+    // half done. The journal stays, and the copy is only searched.
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, verb));
+    const std::string half = ReadFileBytes(path);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    Write("a/LEXOTOT.TXT", half);
+    EXPECT_NE(TTabStringsFile::CreateForSearching(path)->OpenWarning().find(
+                  A("semble pourtant avoir laissé à moitié fait : il n'a pas été appliqué.")),
+              std::string::npos);
+    EXPECT_TRUE(ReadFileBytes(path) == half && Exists(journal));
+    ::unlink(journal.c_str());
+
+    // A kill, then a second name for the file: the first name still puts it back, and
+    // neither name lets an edit through.
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, verb));
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const std::string names = path + A(" a plusieurs noms (liens physiques) : le journal d'une modification, écrit à "
+                                       "côté de l'un d'eux, ne serait pas trouvé par les autres. Pour le modifier, "
+                                       "gardez-le sous un seul nom.");
+    {
+        const auto t = TTabStringsFile::CreateForSearching(other);
+        EXPECT_FALSE(t->CanChange());
+        EXPECT_NE(Message([&] { t->Add(word); }).find(A("plusieurs noms (liens physiques)")), std::string::npos);
+    }
+    EXPECT_EQ(Message([&] { TTabStringsFile::Create(path, true); }),
+              A("Erreur [1] à l'ouverture de ") + path + " : " + names);
+    EXPECT_TRUE(ReadFileBytes(path) == base);
+    EXPECT_FALSE(Exists(journal));
+    const auto t = TTabStringsFile::CreateForSearching(path);
+    EXPECT_EQ(t->OpenWarning(), names + A(" Le dictionnaire est ouvert en lecture seule : les recherches restent "
+                                          "possibles, les modifications sont refusées."));
+    EXPECT_TRUE(TTabStringsFile::Create(other, false)->GetText() == base);
+}
+
+// A folder under which the dictionary may be reached but not listed (mode 0311) still
+// finds the journal of a killed change and puts it back. Any system call of the opening
+// that fails (as when the folder cannot be opened at all) either leaves the file
+// unshown, with a message that names what failed, or shows it put back; a failed look
+// for a journal that is not there never says that a journal cannot be read.
+TEST_F(TabFileJournal, AFolderThatCannotBeReadNeverShowsAHalfChangedFile) {
+    const std::string base = DictionaryText(3000);
+    std::filesystem::create_directories(Dir / "d");
+    const std::string path = Path("d/LEXOTOT.TXT");
+    const std::string journal = platform::JournalPath(path);
+    const auto change = [](ITabStrings& t) { t.Delete(1); };
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, change));
+    const std::string killed = ReadFileBytes(path), caught = ReadFileBytes(journal);
+    const auto replant = [&] {
+        ::unlink(journal.c_str());
+        WriteFileBytes(path, killed);
+        WriteFileBytes(journal, caught);
+    };
+
+    {  // Mode 0311, opened by a user whom the bits bind (root is not one).
+        SCOPED_TRACE("mode 0311");
+        const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+        ASSERT_EQ(::chmod(Dir.c_str(), 0711), 0);
+        ASSERT_EQ(::chown(Path("d").c_str(), user, user) | ::chown(path.c_str(), user, user) |
+                      ::chown(journal.c_str(), user, user),
+                  0);
+        ASSERT_EQ(::chmod(Path("d").c_str(), 0311), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) _exit(3);
+            std::string text;
+            try {
+                text = TTabStringsFile::Create(path, true)->GetText();
+            } catch (...) {
+                _exit(4);
+            }
+            _exit(text == base && !Exists(journal) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ::chmod(Path("d").c_str(), 0755);
+        EXPECT_TRUE(ReadFileBytes(path) == base);
+    }
+
+#if defined(__x86_64__)
+    // Every system call of the opening fails in turn, with and without a journal there
+    // (EMFILE: the folder cannot be opened either).
+    const std::string unreadable = A(" ne peut pas être lu"), folder = A("le dossier ") + Path("d");
+    int guarded = 0, folderNamed = 0;
+    for (const bool withJournal : {true, false}) {
+        for (const int err : {EMFILE, EIO}) {
+            for (int call = 1;; ++call) {
+                SCOPED_TRACE(std::string(withJournal ? "journal, " : "no journal, ") + std::strerror(err) + ", call " +
+                             std::to_string(call));
+                if (withJournal)
+                    replant();
+                else
+                    WriteFileBytes(path, base);
+                bool reached = false;
+                // 0: shown as it was before the change; 4: shown as it is for the searches
+                // only, with the journal named; 1: shown otherwise; 2: a journal said
+                // unreadable that is not there; 3: not shown; 5: not shown, the folder named.
+                const int status = FailedAtCall(
+                    [&] {
+                        return [&]() -> int {
+                            try {
+                                const auto t = TTabStringsFile::CreateForSearching(path);
+                                if (t->GetText() == base) return 0;
+                                return !t->CanChange() && t->OpenWarning().find(journal) != std::string::npos ? 4 : 1;
+                            } catch (const std::exception& e) {
+                                const std::string m = e.what();
+                                if (!withJournal && m.find(unreadable) != std::string::npos) return 2;
+                                return m.find(folder) != std::string::npos ? 5 : 3;
+                            }
+                        };
+                    },
+                    call, err, reached);
+                if (!reached) break;
+                const int what = WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+                EXPECT_TRUE(what == 0 || what >= 3) << "status " << status;
+                guarded += what >= 3;
+                if (what == 5 && withJournal) {
+                    ++folderNamed;
+                    EXPECT_TRUE(ReadFileBytes(path) == killed && ReadFileBytes(journal) == caught);
+                }
+            }
+        }
+    }
+    EXPECT_GT(guarded, 0);
+    EXPECT_GT(folderNamed, 0);
+#else
+    std::cout << "[  SKIPPED ] failed system calls: the tracer changes registers of x86-64 only\n";
+#endif
+}
+
+// The journal's removal reaches the disk before the edit returns: the folder is flushed
+// after it, so a power cut just after "Oui" cannot bring the edit back undone.
+TEST_F(TabFileJournal, AFinishedEditIsOnDiskWhenItReturns) {
+#if defined(__x86_64__)
+    const std::string path = Write("LEXOTOT.TXT", DictionaryText(100));
+    for (const bool verb : {false, true}) {
+        SCOPED_TRACE(verb ? "a verb deleted" : "a word added");
+        bool removed = false, flushedAfter = false;
+        Traced(
+            [&] {
+                return [t = TTabStringsFile::Create(path, true), verb] {
+                    if (verb)
+                        t->DeleteAndAdd({3, 4, 5}, {});
+                    else
+                        t->Add("mot\tmot\tMOT\t*N11");
+                    return 0;
+                };
+            },
+            [&](user_regs_struct& regs, bool entry) {
+                if (!entry) return;
+                if (regs.orig_rax == SYS_unlinkat) removed = true, flushedAfter = false;
+                if (regs.orig_rax == SYS_fsync || regs.orig_rax == SYS_syncfs) flushedAfter = removed;
+            });
+        EXPECT_TRUE(removed && flushedAfter);
+    }
+#else
+    GTEST_SKIP() << "the tracer reads registers of x86-64 only";
+#endif
+}
+
+// A disk attached under one loop device, then again under another: the device number
+// changes, as a removable, loop or mapped disk's may at the next start. A change killed
+// on the first is put back on the second, since the file system names itself the same.
+TEST_F(TabFileJournal, AJournalOutlivesANewDeviceNumber) {
+    if (geteuid() != 0) GTEST_SKIP() << "attaching a loop device needs root";
+    const std::string image = Path("disk.img"), mnt = Path("mnt");
+    std::filesystem::create_directories(mnt);
+    ASSERT_EQ(::truncate(Write("disk.img", "").c_str(), 16 << 20), 0);
+    if (std::system(("mkfs.ext4 -q -F " + image + " >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no mkfs.ext4 to make the disk";
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of its own";
+    // Attaches the image to a free loop device, which goes once unmounted and closed.
+    const int backing = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    const auto attach = [&]() -> std::pair<int, std::string> {
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        for (int tries = 0; control >= 0 && tries < 20; ++tries) {
+            const int n = ioctl(control, LOOP_CTL_GET_FREE);
+            const std::string device = "/dev/loop" + std::to_string(n);
+            const int fd = n < 0 ? -1 : ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+            loop_config config{};
+            config.fd = static_cast<uint32_t>(backing);
+            config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+            if (fd >= 0 && ioctl(fd, LOOP_CONFIGURE, &config) == 0) {
+                ::close(control);
+                return {fd, device};
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        if (control >= 0) ::close(control);
+        return {-1, ""};
+    };
+    const auto [first, firstDevice] = attach();
+    if (first < 0 || mount(firstDevice.c_str(), mnt.c_str(), "ext4", 0, nullptr) != 0)
+        GTEST_SKIP() << "no loop device to attach the disk to";
+
+    const std::string base = DictionaryText(3000);
+    const std::string path = mnt + "/LEXOTOT.TXT";
+    ASSERT_TRUE(KillOnceTheFileChanged(path, base, [](ITabStrings& t) { t.Delete(1); }));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(umount(mnt.c_str()), 0);
+    const auto [second, secondDevice] = attach();  // the first is still held: another number
+    ASSERT_GE(second, 0);
+    ::close(first);
+    ASSERT_EQ(mount(secondDevice.c_str(), mnt.c_str(), "ext4", 0, nullptr), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_dev, before.st_dev);
+    {
+        const auto t = TTabStringsFile::Create(path, true);
+        EXPECT_TRUE(t->GetText() == base);
+        EXPECT_EQ(t->OpenWarning(), "");
+        EXPECT_FALSE(Exists(platform::JournalPath(path)));
+    }
+    umount(mnt.c_str());
+    ::close(second);
+    ::close(backing);
 }
 
 }  // namespace

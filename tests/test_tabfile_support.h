@@ -7,14 +7,21 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <csignal>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <cstring>
+
 #include <sys/ptrace.h>
+#include <sys/user.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +78,70 @@ inline int KilledAtCall(const std::function<std::function<void()>()>& prepare, i
     waitpid(child, &status, 0);
     return status;
 }
+
+#if defined(__x86_64__)
+// Runs `prepare` in a child process, then the work it returns under trace; `onCall` sees
+// the registers at each system call's entry (entry true) and exit, and may change them.
+// Returns the child's status: its exit code is what the work returned.
+inline int Traced(const std::function<std::function<int()>()>& prepare,
+                  const std::function<void(user_regs_struct&, bool entry)>& onCall) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            const std::function<int()> work = prepare();
+            if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0) _exit(90);
+            _exit(work());
+        } catch (...) {
+            _exit(91);
+        }
+    }
+    int status = -1;
+    if (child < 0) return status;
+    if (waitpid(child, &status, 0) == child && WIFSTOPPED(status) &&
+        ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0) {
+        int signal = 0;
+        bool entry = true;
+        while (ptrace(PTRACE_SYSCALL, child, nullptr, signal) == 0 && waitpid(child, &status, 0) == child) {
+            if (!WIFSTOPPED(status)) return status;
+            signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+            if (signal != 0) continue;
+            user_regs_struct regs{}, seen{};
+            ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+            seen = regs;
+            onCall(regs, entry);
+            if (std::memcmp(&regs, &seen, sizeof regs) != 0) ptrace(PTRACE_SETREGS, child, nullptr, &regs);
+            entry = !entry;
+        }
+    }
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// Makes the `call`th system call of the work on files and folders (counted from 1;
+// calls that cannot fail, such as geteuid, those on memory and plain reads and writes,
+// which the store does not make, are not counted) fail with `err` without running it.
+// `reached` tells whether the work came that far.
+inline int FailedAtCall(const std::function<std::function<int()>()>& prepare, int call, int err, bool& reached) {
+    static const std::set<unsigned long long> onFiles = {
+        SYS_openat,    SYS_open,     SYS_newfstatat, SYS_fstat,    SYS_stat,     SYS_lstat,  SYS_statx,
+        SYS_fstatfs,   SYS_statfs,   SYS_pread64,    SYS_pwrite64, SYS_flock,    SYS_fcntl,  SYS_ftruncate,
+        SYS_fallocate, SYS_fsync,    SYS_fdatasync,  SYS_syncfs,   SYS_unlinkat, SYS_unlink, SYS_renameat,
+        SYS_renameat2, SYS_readlink, SYS_readlinkat, SYS_ioctl,    SYS_linkat};
+    int counted = 0;
+    bool failing = false;
+    reached = false;
+    return Traced(prepare, [&](user_regs_struct& regs, bool entry) {
+        if (entry && onFiles.count(regs.orig_rax) != 0 && ++counted == call) {
+            regs.orig_rax = static_cast<unsigned long long>(-1);  // no call at all
+            failing = true;
+        } else if (!entry && failing) {
+            regs.rax = static_cast<unsigned long long>(-err);  // the error instead
+            reached = true;
+            failing = false;
+        }
+    });
+}
+#endif
 
 // What kills at every system call of a change left behind.
 struct Kills {

@@ -1,29 +1,10 @@
 // POSIX file mapping under the dictionary store: one descriptor and at most one shared
-// view of the whole file, the rollback journal that makes each change of the file
-// all-or-nothing, and the watch on other programs that change the file behind the
+// view of the whole file, its lock, and the watch on other programs that change the file behind the
 // view. Every call that can fail returns 0 or the errno value it failed with; the
 // store words the messages.
 //
-// The journal. Before a change overwrites bytes of the file in place or changes its
-// length, BeginChange writes the bytes about to be overwritten and the file's length
-// into a journal beside the file (its name followed by "-journal"), flushes it to disk
-// and seals it. CommitChange flushes the changed file and then removes the journal. A
-// change cut short by a kill or a power cut leaves a sealed journal: whoever opens the
-// file next puts the saved bytes and length back before anything reads it, so every
-// opener sees the file as it was before the change or after it, never a mixture. A
-// journal without its seal was cut short while being written, before the file was
-// touched, and is thrown away.
-//
-// A journal is put back only onto the very file, in a state, that it was written for:
-// the same device and inode, and the same birth time (or, where the file system keeps
-// none, the same inode generation), since a freed inode number is handed out again at
-// once; a length that the change can have left; and the bytes that the change does not
-// touch (a stretch at the start of the file, the stretch before the journalled bytes
-// and the one after them) as they were. A journal that fails any of these belongs to a
-// file that has been replaced or rewritten since (a backup copied back, say): the file
-// is left untouched and the journal is kept aside under a name that says so. The
-// journal lives beside the file that the name resolves to, not beside a link to it, so
-// that every name of the file finds it.
+// Changes go through the rollback journal (platform/Journal.h), which makes each one
+// all-or-nothing.
 //
 // Other programs. The lock is advisory: a program that does not take it may still
 // truncate, append to, rewrite or replace the file. ChangedBehind tells that the file
@@ -34,41 +15,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <sys/stat.h>
 
-namespace platform {
+#include "platform/Journal.h"
 
-// What Open found in the way, for the store to word: a file that is no regular one, a
-// journal kept aside, or a journal that could not be handled.
-struct OpenNote {
-    enum class Journal {
-        None,
-        SetAside,  // a journal of another file or state, renamed to AsidePath
-        InTheWay,  // a journal that could be neither put back nor set aside
-    };
-    enum class Why {
-        None,
-        OtherFile,     // written for another file of that name
-        OtherLength,   // the file has a length the change cannot have left
-        OtherContent,  // bytes the change does not touch differ
-        OldFormat,     // a journal of an older layout, which cannot be checked
-        OtherOwner,    // another user's: its bytes cannot be trusted
-        NotAFile,      // a folder, a pipe or a device under the journal's name
-        FileReadOnly,  // putting it back needs writing a file that may not be written
-        Unreadable,    // it cannot be opened or read (Err)
-        NotSetAside,   // not the file's, and it could not be renamed (Err)
-    };
-    Journal What = Journal::None;
-    Why Reason = Why::None;
-    int Err = 0;
-    mode_t JournalType = 0;       // its type, for NotAFile
-    mode_t FileType = 0;          // the opened name's type when it is no regular file
-    std::string JournalPath;      // the journal, in the folder of the real file
-    std::string AsidePath;        // where it was kept aside
-    bool OpenedReadOnly = false;  // the open went on for reading only, the journal left as it is
-};
+namespace platform {
 
 class MappedFile {
 public:
@@ -83,18 +37,21 @@ public:
     // process crash). A refused lock gives EWOULDBLOCK with heldByOther set. Programs
     // that read the file without this layer are never blocked.
     // A journal left by a change that was cut short is rolled back first, by readers
-    // too (they need the right to write the file then); a failed rollback fails the
-    // open and leaves the journal for the next try.
+    // too (they need the right to write the file then); a failed rollback, or a look
+    // for the journal that cannot be made (no folder to look in), fails the open and
+    // leaves the journal for the next try.
     // Anything but a regular file is refused (ENODEV, EISDIR for a folder) without
     // waiting on it (a pipe with no writer) and without leaving a journal beside it;
     // Note() tells its type. A file without any write permission bit is not opened for
     // writing (EACCES), whoever asks. A journal that stands in the way (another user's,
-    // no file, one that would have to be written into a read-only file) fails the open
+    // no file, one that would have to be written into a read-only file, one of another
+    // file that may be half done), or a file of several names opened for writing, fails
+    // the open
     // with EPERM, or with readOnlyIfStuck lets it go on for reading only, the journal
     // and the file left as they are (Note().OpenedReadOnly).
     int Open(const std::string& path, bool writable, bool& heldByOther, bool readOnlyIfStuck = false);
     // What the last Open found in the way.
-    const OpenNote& Note() const { return Found; }
+    const OpenNote& Note() const { return Jnl.Note(); }
     // Creates a file for reading and writing (locked like a writer); overwrite false
     // refuses an existing file. An existing file is emptied only once the lock is held.
     int Create(const std::string& path, bool overwrite, bool& heldByOther);
@@ -119,10 +76,11 @@ public:
     // Journals the `count` bytes of the view at `offset` and the file's current length
     // `length`: from its return on, a kill or a power cut gives the file back as it is
     // now. Fails, with nothing changed, when the journal cannot be written whole (a
-    // full disk) or one is already there.
-    // `newLength` is the length the change leaves (-1: not told); the journal is put
-    // back only onto a file whose length lies between the two.
-    int BeginChange(int64_t length, int64_t offset, size_t count, int64_t newLength = -1);
+    // full disk) or one is already there, or when the file has several names (EMLINK).
+    // The change leaves the length `newLength` and writes `pieces` from the offset on
+    // (see Journal::Begin).
+    int BeginChange(int64_t length, int64_t offset, size_t count, int64_t newLength,
+                    std::span<const ChangePiece> pieces);
     // The change is done: flushes the file, then removes the journal. On failure the
     // journal stays and the change can still be rolled back.
     int CommitChange();
@@ -130,7 +88,7 @@ public:
     // journal. The view keeps its length: the caller maps the file again. On failure
     // the journal stays for the next opener.
     int RollBackChange();
-    bool InChange() const { return JournalFd >= 0; }
+    bool InChange() const { return Jnl.InChange(); }
 
     // Records the file as it is now (length, change times, identity): what
     // ChangedBehind compares with. Called after each change of our own.
@@ -140,36 +98,19 @@ public:
     bool ChangedBehind() const;
 
 private:
-    int Recover(const std::string& path, bool writable, bool& heldByOther);
-    int SetAside(OpenNote::Why why);
-    int Stuck(OpenNote::Why why, int err);
-    std::string InFolder(const std::string& name) const;
     void Register();
     void Unregister();
 
     int Fd = -1;
-    int DirFd = -1;           // the file's folder, where the journal lives
-    std::string Folder;       // that folder's path
-    std::string Name;         // the file's name in that folder
-    std::string JournalName;  // the journal's name in that folder
-    int JournalFd = -1;       // the journal of the change under way
+    Journal Jnl;  // the file's folder and the change under way
     void* View = nullptr;
     size_t ViewLength = 0;
     int Slot = -1;        // this view's entry in the table the fault handler reads
     struct stat Seen {};  // the file as NoteState saw it
-    OpenNote Found;
 };
 
 // Whether the two paths name one file (same device and inode), whatever the names or
 // links; false when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);
-
-// The journal's name for a file opened by that name (its real name: not a link).
-std::string JournalPath(const std::string& path);
-
-// Turns the flushes of the file, its journal and its folder to disk off (false) or back
-// on. Only tests call it, to make thousands of changes in little time; the programs
-// always flush.
-void SetSyncForTests(bool on);
 
 }  // namespace platform
