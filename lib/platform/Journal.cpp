@@ -1,4 +1,5 @@
 #include "platform/Journal.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,11 +20,7 @@ namespace platform {
 namespace {
 
 int OpenRetrying(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return RetryInterrupted([&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
 int WriteAt(int fd, const void* data, size_t size, off_t at) {
@@ -522,10 +519,8 @@ int Journal::SetAside(OpenNote::Why why) {
 int Journal::Recover(int fd, const std::string& path, bool writable, bool& heldByOther,
                      const std::function<int(bool exclusive, bool& heldByOther)>& lock) {
     if (DirFd < 0) return Found.Err != 0 ? Found.Err : EBADF;
-    int journal;
-    do {
-        journal = ::openat(DirFd, JournalName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    } while (journal < 0 && errno == EINTR);
+    const int journal = RetryInterrupted(
+        [&] { return ::openat(DirFd, JournalName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
     if (journal < 0) {
         const int err = errno;
         if (err == ENOENT) return 0;
@@ -674,10 +669,8 @@ int Journal::Begin(int fd, const uint8_t* view, int64_t length, int64_t offset, 
         return err;
     Forget(std::min(h.Length, h.NewLength), UINT64_MAX);
 
-    int journal;
-    do {
-        journal = ::openat(DirFd, JournalName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (journal < 0 && errno == EINTR);
+    const int journal = RetryInterrupted(
+        [&] { return ::openat(DirFd, JournalName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
     if (journal < 0) return errno;
 
     uint8_t header[kHeaderSize];

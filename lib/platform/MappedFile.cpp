@@ -3,6 +3,7 @@
 #endif
 
 #include "platform/MappedFile.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,11 +36,7 @@ int Lock(int fd, bool exclusive, bool& heldByOther) {
 }
 
 int OpenRetrying(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return RetryInterrupted([&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
 // ---- Views whose file may be cut short by another program ---------------------------
