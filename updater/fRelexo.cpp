@@ -81,6 +81,17 @@ public:
         TfrmRelexo::SetLamp(Lamp(step), state == TLampState::Done      ? kDone
                                         : state == TLampState::Running ? kRunning
                                                                        : kPending);
+        // A screen reader says what takes the focus: the step's label while it runs, its
+        // lamp, named by the step and described by its state, once it has ended. Neither
+        // is on Tab's way.
+        QLabel* label = Label(step);
+        if (state == TLampState::Running) {
+            label->setAccessibleDescription(U("en cours"));
+            label->setFocus(Qt::OtherFocusReason);
+        } else {
+            label->setAccessibleDescription(QString());
+            if (state == TLampState::Done) Lamp(step)->setFocus(Qt::OtherFocusReason);
+        }
     }
     void SetLabel(TUpdateStep step, const std::string& caption) override {
         QLabel* label = Label(step);
