@@ -375,10 +375,12 @@ class Run:
         self.key("Return")
         self.heard(r"Lexorama v4\.2\s+~\s+8164 mots", mark, 90, "Lexorama back after the update")
         said = self.record.since(mark)
+        # A lamp's state comes just after its name.
+        told = [" ".join(said[i:i + 2]) for i in range(len(said))]
         for step in ("Téléchargement de LEX26130.ZIP", "Décompression de LEX26130.ZIP",
                      "Tri alphabétique de votre dictionnaire", "Effacement des fichiers temporaires"):
             for state in ("en cours", "terminé"):
-                if not any(step in s and state in s for s in said):
+                if not any(re.search(re.escape(step) + r".*\b" + state, s) for s in told):
                     raise Failure("Relexo: %r %s not heard" % (step, state))
 
     def tear_down(self):

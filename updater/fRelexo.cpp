@@ -1,7 +1,9 @@
 #include "fRelexo.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 #include <QCloseEvent>
 #include <QFrame>
@@ -13,6 +15,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "Global.h"
 #include "Led.h"
@@ -84,13 +87,19 @@ public:
         // A screen reader says what takes the focus: the step's label while it runs, its
         // lamp, named by the step and described by its state, once it has ended. Neither
         // is on Tab's way.
+        // The label is named by its caption and the state while its step runs (a screen
+        // reader says no label's description), by its caption alone otherwise.
         QLabel* label = Label(step);
         if (state == TLampState::Running) {
-            label->setAccessibleDescription(U("en cours"));
+            label->setAccessibleName(label->text() + U(" : en cours"));
             label->setFocus(Qt::OtherFocusReason);
+            GiveScreenReaderTime();
         } else {
-            label->setAccessibleDescription(QString());
-            if (state == TLampState::Done) Lamp(step)->setFocus(Qt::OtherFocusReason);
+            label->setAccessibleName(QString());
+            if (state == TLampState::Done) {
+                Lamp(step)->setFocus(Qt::OtherFocusReason);
+                GiveScreenReaderTime();
+            }
         }
     }
     void SetLabel(TUpdateStep step, const std::string& caption) override {
@@ -107,6 +116,17 @@ public:
     }
 
 private:
+    // A screen reader asks the window about every change before it speaks, and the merge
+    // steps answer nothing while they run: a moment of events (the user's keys and clicks
+    // left aside) lets it catch up before the next step, or before the window goes.
+    static void GiveScreenReaderTime() {
+        if (!QAccessible::isActive()) return;
+        QEventLoop pause;
+        QTimer::singleShot(kScreenReaderPauseMs, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    static constexpr int kScreenReaderPauseMs = 400;
+
     TLed* Lamp(TUpdateStep step) const {
         TLed* const lamps[] = {w_.ledTeleCharge, w_.ledDezip,     w_.ledTri, w_.ledLexoDel, w_.ledNouveauxMots,
                                w_.ledVosMots,    w_.ledTransfert, w_.ledZip, w_.ledNet};
