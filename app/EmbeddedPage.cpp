@@ -99,7 +99,7 @@ QAccessibleInterface* LinkFactory(const QString& className, QObject* object) {
 
 }  // namespace
 
-TLinkPage::TLinkPage(QWidget* parent, const QString& name) : QTextBrowser(parent), pageName_(name) {
+TLinkPage::TLinkPage(QWidget* parent, const QString& name) : QTextBrowser(parent) {
     static const bool factory = (QAccessible::installFactory(LinkFactory), true);
     (void)factory;
     setAccessibleName(name);

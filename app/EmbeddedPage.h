@@ -39,6 +39,5 @@ private:
     // Follows the chosen link, if any, with the focus of the screen reader.
     void Announce();
 
-    QString pageName_;
     QPointer<QWidget> link_;  // the chosen link's stand-in; null for none
 };

@@ -84,11 +84,10 @@ public:
         TfrmRelexo::SetLamp(Lamp(step), state == TLampState::Done      ? kDone
                                         : state == TLampState::Running ? kRunning
                                                                        : kPending);
-        // A screen reader says what takes the focus: the step's label while it runs, its
-        // lamp, named by the step and described by its state, once it has ended. Neither
-        // is on Tab's way.
-        // The label is named by its caption and the state while its step runs (a screen
-        // reader says no label's description), by its caption alone otherwise.
+        // A screen reader says what takes the focus: the step's label while it runs, named
+        // by its caption and the state (no label's description is said), then its lamp,
+        // named by the step and described by its state, once it has ended. Neither is on
+        // Tab's way; the label has its caption alone for a name out of its run.
         QLabel* label = Label(step);
         if (state == TLampState::Running) {
             label->setAccessibleName(label->text() + U(" : en cours"));
