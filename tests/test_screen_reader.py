@@ -165,12 +165,12 @@ class Run:
     def check_machine(self):
         for program in ("orca", "Xvfb", "openbox", "xdotool", "dbus-daemon", "speech-dispatcher"):
             if shutil.which(program) is None:
-                raise Skip("%s is not installed (scripts/setup.sh installs it)" % program)
+                raise Skip("%s is not installed (scripts/setup.sh --screen-reader installs it)" % program)
         if not os.access(AT_SPI_LAUNCHER, os.X_OK):
             raise Skip("%s is missing (package at-spi2-core)" % AT_SPI_LAUNCHER)
         locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
         if "fr_fr.utf8" not in locales.split():
-            raise Skip("the locale fr_FR.UTF-8 is not generated (scripts/setup.sh generates it)")
+            raise Skip("the locale fr_FR.UTF-8 is not generated (scripts/setup.sh --screen-reader generates it)")
         others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
                                 text=True).stdout.split()
         if others:

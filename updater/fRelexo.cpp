@@ -73,6 +73,19 @@ private:
     QTextCharFormat format_;
 };
 
+// A screen reader asks the window about every change before it speaks, and the merge
+// steps answer nothing while they run: a moment of events (the user's keys and clicks
+// left aside) lets it catch up before the next step, or before the window goes. Nothing
+// waits without a screen reader.
+void GiveScreenReaderTime(int ms) {
+    if (!QAccessible::isActive()) return;
+    QEventLoop pause;
+    QTimer::singleShot(ms, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
+}
+constexpr int kScreenReaderStepMs = 400;
+constexpr int kScreenReaderEndMs = 1500;
+
 }  // namespace
 
 // The procedure's progress on the step rows: each lamp change is painted at once, a
@@ -92,12 +105,12 @@ public:
         if (state == TLampState::Running) {
             label->setAccessibleName(label->text() + U(" : en cours"));
             label->setFocus(Qt::OtherFocusReason);
-            GiveScreenReaderTime();
+            GiveScreenReaderTime(kScreenReaderStepMs);
         } else {
             label->setAccessibleName(QString());
             if (state == TLampState::Done) {
                 Lamp(step)->setFocus(Qt::OtherFocusReason);
-                GiveScreenReaderTime();
+                GiveScreenReaderTime(kScreenReaderStepMs);
             }
         }
     }
@@ -115,17 +128,6 @@ public:
     }
 
 private:
-    // A screen reader asks the window about every change before it speaks, and the merge
-    // steps answer nothing while they run: a moment of events (the user's keys and clicks
-    // left aside) lets it catch up before the next step, or before the window goes.
-    static void GiveScreenReaderTime() {
-        if (!QAccessible::isActive()) return;
-        QEventLoop pause;
-        QTimer::singleShot(kScreenReaderPauseMs, &pause, &QEventLoop::quit);
-        pause.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    static constexpr int kScreenReaderPauseMs = 400;
-
     TLed* Lamp(TUpdateStep step) const {
         TLed* const lamps[] = {w_.ledTeleCharge, w_.ledDezip,     w_.ledTri, w_.ledLexoDel, w_.ledNouveauxMots,
                                w_.ledVosMots,    w_.ledTransfert, w_.ledZip, w_.ledNet};
@@ -411,6 +413,8 @@ void TfrmRelexo::HttpCli2RequestDone(uint16_t errCode) { update_->UploadRequestD
 void TfrmRelexo::Clean() {
     update_->Clean();
     QThread::msleep(500);  // no events meanwhile: the green lamp shows, then the beep
+    // The last step's end is said before the window goes.
+    GiveScreenReaderTime(kScreenReaderEndMs);
     gui::Beep(0);
     btnNonClick();
 }
