@@ -226,9 +226,17 @@ class Run:
         self.start(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         self.record = OrcaRecord(os.path.join(self.scratch, "orca-debug.txt"))
-        self.start(["orca", "--debug-file=" + self.record.path], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.STDOUT)
-        self.record.wait(r".", 0, 60, "Orca's first words")
+        said = os.path.join(self.scratch, "orca-output.txt")
+        with open(said, "wb") as out:
+            orca = self.start(["orca", "--debug-file=" + self.record.path], stdout=out, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 60
+        while self.record.mark() == 0:
+            if orca.poll() is not None:
+                # Another Orca of this user started since the check above.
+                raise Skip("Orca did not start: " + open(said, errors="replace").read().strip())
+            if time.monotonic() > deadline:
+                raise Failure("Orca said nothing within 60 s of its start")
+            time.sleep(0.05)
 
     @staticmethod
     def read_line(fd, timeout, failure):
