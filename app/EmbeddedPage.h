@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <QAccessible>
+#include <QPointer>
 #include <QString>
 #include <QTextBrowser>
 
@@ -15,14 +17,18 @@
 bool WriteEmbeddedPage(const char* name, const std::string& path, std::string& error);
 
 // The browser that shows such a page. Tab stops on the page, then on each of its links in
-// turn before it leaves it, and Enter follows the chosen link. The links are no controls
-// of their own, so a screen reader would name the page at every stop: while a link is
-// chosen, the page's accessible name is the link's text and its description the link's
-// address, and the page's own name comes back once no link is chosen.
+// turn before it leaves it, and Enter follows the chosen link. The links are no widgets of
+// their own, so the page tells a screen reader of each chosen link as an accessible object
+// of its own, of the link role, named by the link's words and described by its address,
+// that takes the focus; once no link is chosen the page has the focus back.
 class TLinkPage : public QTextBrowser {
 public:
-    // `name`: what a screen reader calls the page when no link is chosen.
+    // `name`: what a screen reader calls the page.
     TLinkPage(QWidget* parent, const QString& name);
+    ~TLinkPage() override;
+
+    // The accessible object of the chosen link while the page has the focus; null otherwise.
+    QAccessibleInterface* ChosenLink() const;
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -30,8 +36,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    // Names the page after the link chosen, if any; the setters tell the screen reader.
+    // Follows the chosen link, if any, with the focus of the screen reader.
     void Announce();
 
-    QString pageName_;
+    QPointer<QWidget> link_;  // the chosen link's stand-in; null for none
 };

@@ -95,6 +95,13 @@ void TfrmInfos::BuildComponents() {
     pnlMiseAJour = gui::MakePanel(this, "pnlMiseAJour", 4, 368, 760, 41, true);
     btnLexoUpdate = LinkButton(pnlMiseAJour, "btnLexoUpdate", 170, 8, 420,
                                "Vérifier la disponibilité d'une nouvelle version du dictionnaire", kCheckHint);
+    lblCheckRunning = new QLabel(gui::U(kCheckRunning), pnlMiseAJour);
+    lblCheckRunning->setObjectName(QStringLiteral("lblCheckRunning"));
+    lblCheckRunning->setGeometry(btnLexoUpdate->geometry());
+    lblCheckRunning->setFont(gui::ArialFont(13, true));
+    lblCheckRunning->setAlignment(Qt::AlignCenter);
+    gui::SetBackground(lblCheckRunning, gui::clSilver);
+    lblCheckRunning->hide();
 
     pnlButtons = gui::MakePanel(this, "pnlButtons", 4, 415, 760, 185, true);
     btnWeb2 =
@@ -201,13 +208,25 @@ void TfrmInfos::btnLexoUpdateClick() {
     }
     std::string found;
     {
-        // The hourglass is for the eyes: while the server is awaited, the button's hint
-        // says so, and a screen reader, told of the change, says it of the focused button.
+        // The hourglass is for the eyes: while the server is awaited, the notice covers the
+        // button and takes the focus it had (a screen reader says a control that takes the
+        // focus), and the button's hint says it too.
         struct Waiting {
             QPushButton* button;
-            explicit Waiting(QPushButton* b) : button(b) { gui::SetHint(button, gui::U(kCheckRunning)); }
-            ~Waiting() { gui::SetHint(button, gui::U(kCheckHint)); }
-        } waiting(btnLexoUpdate);
+            QLabel* notice;
+            Waiting(QPushButton* b, QLabel* n) : button(b), notice(n) {
+                gui::SetHint(button, gui::U(kCheckRunning));
+                const bool focused = button->hasFocus();
+                notice->show();
+                notice->raise();
+                if (focused) notice->setFocus(Qt::OtherFocusReason);
+            }
+            ~Waiting() {
+                gui::SetHint(button, gui::U(kCheckHint));
+                if (notice->hasFocus()) button->setFocus(Qt::OtherFocusReason);
+                notice->hide();
+            }
+        } waiting(btnLexoUpdate, lblCheckRunning);
         gui::HourglassCursor hourglass;
         found = check_.Fetch(MakerServer());
     }

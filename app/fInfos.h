@@ -36,6 +36,9 @@ public:
     QPushButton* Button1;
     QFrame* pnlMiseAJour;
     QPushButton* btnLexoUpdate;
+    // Shown over the check's button while the server is awaited, with the focus when the
+    // button had it, so that a screen reader says that the check runs.
+    QLabel* lblCheckRunning;
     THttpCli HttpCli1;
     QTextBrowser* WebBrowser1;
 

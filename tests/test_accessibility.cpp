@@ -1,5 +1,6 @@
 // What a keyboard and screen reader user meets in the windows of both programs: each
 // window, in each of its states, is shown on a scratch folder and audited the same way.
+// The window is exposed as a window, and nothing inside it (a panel) as one.
 // Every control Tab can reach must be announced by a name of its own (the one it was
 // given, if any), with its tool tip as description and a role a screen reader knows; Tab
 // and Shift+Tab, pressed from the focused control, must visit every such control and come
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "EmbeddedPage.h"
 #include "Global.h"
 #include "LexoMain.h"
 #include "RichEditResultArea.h"
@@ -76,15 +78,17 @@ std::vector<QWidget*> TabStops(QWidget& window) {
 }
 
 // Only the control with the keyboard focus says it has it: the widget that holds it,
-// those that hand it on to it (a combo box and its edit, a text area and its page), and
-// a focused list's current row. The others below NODE, the whole tree walked.
+// those that hand it on to it (a combo box and its edit, a text area and its page), a
+// focused list's current row and a focused page's chosen link. The others below NODE,
+// the whole tree walked.
 QStringList AlsoFocused(QAccessibleInterface* node) {
     QStringList others;
     if (node->state().focused) {
         const auto* widget = qobject_cast<const QWidget*>(node->object());
         const QAccessibleInterface* parent = node->parent();
-        const auto* owner =
-            widget != nullptr ? widget : qobject_cast<const QWidget*>(parent ? parent->object() : nullptr);
+        const auto* owner = widget != nullptr && node->role() != QAccessible::Link
+                                ? widget
+                                : qobject_cast<const QWidget*>(parent ? parent->object() : nullptr);
         if (owner == nullptr || !owner->hasFocus())
             others << (widget != nullptr ? Describe(widget)
                                          : QLatin1String("a row of ") + (owner ? Describe(owner) : QString()));
@@ -110,6 +114,12 @@ QStringList Audit(QWidget& window, const QString& state) {
             QAccessibleInterface* child = node->child(i);
             if (child == nullptr) continue;
             auto* widget = qobject_cast<QWidget*>(child->object());
+            // A panel taken for a window hides the real one, and a reader that never finds
+            // it active drops every event of the controls inside.
+            if (const QAccessible::Role role = child->role();
+                role == QAccessible::Border || role == QAccessible::Window || role == QAccessible::Dialog)
+                fault(widget != nullptr ? Describe(widget) : child->text(QAccessible::Name),
+                      QStringLiteral("exposed as a window"));
             const QAccessible::State st = child->state();
             // Rows of a list are focusable too, but they are the list's value, not controls.
             if (widget != nullptr && st.focusable && !st.invisible && !st.disabled) {
@@ -134,7 +144,10 @@ QStringList Audit(QWidget& window, const QString& state) {
             if (child->role() != QAccessible::ComboBox) walk(child);
         }
     };
-    walk(QAccessible::queryAccessibleInterface(&window));
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&window);
+    if (top->role() != QAccessible::Window && top->role() != QAccessible::Dialog)
+        fault(QStringLiteral("window"), QStringLiteral("not exposed as a window"));
+    walk(top);
 
     const std::vector<QWidget*> stops = TabStops(window);
     for (QWidget* w : stops)
@@ -423,10 +436,10 @@ private slots:
     }
 
     // The pages' links, as a screen reader meets them: from the page, Tab stops on each
-    // link in the order of the text, the focused object is named by the link's words and
-    // described by its address, and Enter opens that address with the user's programs.
-    // Past the last link Tab leaves the page, which has its own name back; Shift+Tab
-    // comes back to the page, then to its last link.
+    // link in the order of the text, the focused object is a link named by the link's
+    // words and described by its address, and Enter opens that address with the user's
+    // programs. Past the last link Tab leaves the page, whose name stays its own;
+    // Shift+Tab comes back to the page, then to its last link.
     void pageLinksAreReachedAndFollowed() {
         QStringList faults;
         std::vector<QUrl> opened;
@@ -434,9 +447,14 @@ private slots:
             opened.push_back(url);
             return true;
         };
-        const auto said = [](QAccessible::Text what) {
-            return QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(what);
+        // What a screen reader is told has the focus: the page's chosen link, else the control.
+        const auto focused = [] {
+            const auto* page = dynamic_cast<TLinkPage*>(QApplication::focusWidget());
+            return page != nullptr && page->ChosenLink() != nullptr
+                       ? page->ChosenLink()
+                       : QAccessible::queryAccessibleInterface(QApplication::focusWidget());
         };
+        const auto said = [&](QAccessible::Text what) { return focused()->text(what); };
         const auto walk = [&](QWidget& window, QTextBrowser* page) {
             const auto fault = [&](const QString& what) { faults << window.objectName() + QLatin1String(": ") + what; };
             const QString pageName = page->accessibleName();
@@ -449,6 +467,7 @@ private slots:
                 opened.clear();
                 QTest::keyClick(page, Qt::Key_Return);
                 if (QApplication::focusWidget() != page || said(QAccessible::Name) != text ||
+                    focused()->role() != QAccessible::Link || !focused()->state().focused ||
                     !said(QAccessible::Description).contains(address.toDisplayString()) ||
                     opened != std::vector<QUrl>{address})
                     fault(text + QLatin1String(" is announced as \"") + said(QAccessible::Name) +
@@ -522,6 +541,10 @@ private slots:
             box.MessageFlags = flags;
             Show(box);
             faults << Audit(box, QString::number(flags));
+            // The text area gives a line at a time: the window says the whole message.
+            if (QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Description) !=
+                QStringLiteral("Une ligne\nEt une autre"))
+                faults << QString::number(flags) + QStringLiteral(": the window does not describe the whole text");
         }
         VERIFY_NO_FAULT(faults);
     }

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -345,24 +346,33 @@ TEST(InformationWindow, ClicksAndClosingDuringACheck) {
     w.OpenWebWindow = [&] { ++webs; };
     w.show();
 
-    // A screen reader learns from the focused button that the check runs, and no more once it has ended.
+    // A screen reader learns that the check runs, and no more once it has ended.
     const auto hint = [&] {
         return QAccessible::queryAccessibleInterface(w.btnLexoUpdate)->text(QAccessible::Description);
     };
     const QString idle = hint();
     QString running;
-    bool sawCheck = false;
+    bool sawCheck = false, noticeFocused = false;
     QTimer::singleShot(100, &w, [&] {
         sawCheck = w.Checking();
         running = hint();
+        // The notice covers the button and takes its focus, which a screen reader says.
+        noticeFocused = w.lblCheckRunning->isVisible() && w.lblCheckRunning->hasFocus();
         w.btnLexoUpdate->click();
         w.btnWeb2->click();
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
         QApplication::sendEvent(w.WebBrowser1, &f1);
     });
     MessageBoxTesting::PushAnswer(IDNO);
+    w.activateWindow();
+    for (int i = 0; i < 200 && !w.isActiveWindow(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(w.isActiveWindow());
+    w.btnLexoUpdate->setFocus();
     w.btnLexoUpdate->click();
     EXPECT_TRUE(sawCheck);
+    EXPECT_TRUE(noticeFocused);
+    EXPECT_FALSE(w.lblCheckRunning->isVisible());
+    EXPECT_TRUE(w.btnLexoUpdate->hasFocus());
     EXPECT_TRUE(running.startsWith(QString::fromUtf8("Vérification en cours"))) << running.toStdString();
     EXPECT_EQ(hint(), idle);
     EXPECT_EQ(MessageBoxTesting::Log().size(), 1u);

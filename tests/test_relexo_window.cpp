@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -358,6 +359,13 @@ TEST(RelexoWindow, ClosingRulesAndKeys) {
             EXPECT_TRUE(r.w.isVisible());
             EXPECT_EQ(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor,
                       Qt::WaitCursor);
+            // A screen reader was told each step: the last one's lamp, ended, has the focus;
+            // the failed download's label still says that it ran.
+            EXPECT_EQ(QApplication::focusWidget(), r.w.ledNet);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(r.w.ledNet)->text(QAccessible::Description),
+                      QString::fromUtf8("terminé"));
+            EXPECT_EQ(r.w.lblTeleCharge->accessibleName(), r.w.lblTeleCharge->text() + QStringLiteral(" : en cours"));
+            EXPECT_EQ(r.w.lblNet->accessibleName(), QString());
             checkedDuringUpdate = true;
             ++r.relaunches;
             return true;

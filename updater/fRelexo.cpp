@@ -1,7 +1,9 @@
 #include "fRelexo.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 #include <QCloseEvent>
 #include <QFrame>
@@ -13,6 +15,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "Global.h"
 #include "Led.h"
@@ -70,6 +73,19 @@ private:
     QTextCharFormat format_;
 };
 
+// A screen reader asks the window about every change before it speaks, and the merge
+// steps answer nothing while they run: a moment of events (the user's keys and clicks
+// left aside) lets it catch up before the next step, or before the window goes. Nothing
+// waits without a screen reader.
+void GiveScreenReaderTime(int ms) {
+    if (!QAccessible::isActive()) return;
+    QEventLoop pause;
+    QTimer::singleShot(ms, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
+}
+constexpr int kScreenReaderStepMs = 400;
+constexpr int kScreenReaderEndMs = 1500;
+
 }  // namespace
 
 // The procedure's progress on the step rows: each lamp change is painted at once, a
@@ -81,6 +97,22 @@ public:
         TfrmRelexo::SetLamp(Lamp(step), state == TLampState::Done      ? kDone
                                         : state == TLampState::Running ? kRunning
                                                                        : kPending);
+        // A screen reader says what takes the focus: the step's label while it runs, named
+        // by its caption and the state (no label's description is said), then its lamp,
+        // named by the step and described by its state, once it has ended. Neither is on
+        // Tab's way; the label has its caption alone for a name out of its run.
+        QLabel* label = Label(step);
+        if (state == TLampState::Running) {
+            label->setAccessibleName(label->text() + U(" : en cours"));
+            label->setFocus(Qt::OtherFocusReason);
+            GiveScreenReaderTime(kScreenReaderStepMs);
+        } else {
+            label->setAccessibleName(QString());
+            if (state == TLampState::Done) {
+                Lamp(step)->setFocus(Qt::OtherFocusReason);
+                GiveScreenReaderTime(kScreenReaderStepMs);
+            }
+        }
     }
     void SetLabel(TUpdateStep step, const std::string& caption) override {
         QLabel* label = Label(step);
@@ -381,6 +413,8 @@ void TfrmRelexo::HttpCli2RequestDone(uint16_t errCode) { update_->UploadRequestD
 void TfrmRelexo::Clean() {
     update_->Clean();
     QThread::msleep(500);  // no events meanwhile: the green lamp shows, then the beep
+    // The last step's end is said before the window goes.
+    GiveScreenReaderTime(kScreenReaderEndMs);
     gui::Beep(0);
     btnNonClick();
 }

@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -47,6 +48,17 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, int x, int y, int w, 
     r->setFont(ArialFont(13, true));
     SetHint(r, U(hint));
     return r;
+}
+
+QAccessibleInterface* WindowAndPanelRoles(const QString& className, QObject* object) {
+    // Asked for each class of the object from the most derived one up: the classes that
+    // Qt knows better (labels, text areas, dialogs...) are answered before QFrame or QWidget.
+    if (!object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->isWindow() && (className == QLatin1String("QFrame") || className == QLatin1String("QWidget")))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String("QFrame")) return new QAccessibleWidget(widget, QAccessible::Grouping);
+    return nullptr;
 }
 
 QFrame* MakePanel(QWidget* parent, const char* name, int x, int y, int w, int h, bool bevel) {

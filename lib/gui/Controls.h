@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QString>
 
+class QAccessibleInterface;
 class QFrame;
+class QObject;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -35,6 +37,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, const char* c
 // A radio button in bold Arial 13 px.
 QRadioButton* MakeRadio(QWidget* parent, const char* name, int x, int y, int w, int h, const char* caption,
                         const char* hint);
+
+// The accessible interface of the windows and panels (installed as a factory of Qt's
+// accessibility): a window made of a plain widget is a window, and a frame inside a window
+// (every panel) is a grouping. Qt would expose the first as a "filler" and the second as a
+// "frame", the role of a top-level window, and a screen reader that looks for the window
+// above the focused control would stop at the panel, find it never active and keep quiet.
+QAccessibleInterface* WindowAndPanelRoles(const QString& className, QObject* object);
 
 // A panel; raised with a one-pixel bevel, or flat.
 QFrame* MakePanel(QWidget* parent, const char* name, int x, int y, int w, int h, bool bevel);

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include "cp1252.h"
+#include "gui/Controls.h"
 #include "gui/uMyMessageBox.h"
 #include "net/HttpCli.h"
 
@@ -227,6 +228,7 @@ void InitApplication(QApplication& app, const QString& title) {
     InstallRequestDriver(app);
     app.installEventFilter(new EnterClicksFocusedButton(&app));
     QAccessible::installFactory(NamedComboBoxFactory);
+    QAccessible::installFactory(WindowAndPanelRoles);
 }
 
 void Guarded(const std::function<void()>& handler) {

@@ -268,8 +268,11 @@ void TfrmMessageBox::FormShow() {
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     MemoBox->setPlainText(text);
     // A screen reader announces the text area under the window's caption (the text is its
-    // value); a box without a caption is announced by its text.
+    // value); a box without a caption is announced by its text. The area, read from its
+    // caret, gives one displayed line at a time: the window's description is the whole
+    // message, which a screen reader says when the window comes up, wrapped lines and all.
     MemoBox->setAccessibleName(windowTitle().trimmed().isEmpty() ? text : windowTitle());
+    setAccessibleDescription(text);
     QTextDocument* doc = MemoBox->document();
     // Text from the area's top edge, lines 16 pixels apart, 4 pixels in from each side.
     QTextFrameFormat frame = doc->rootFrame()->frameFormat();
