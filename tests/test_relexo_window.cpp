@@ -360,11 +360,11 @@ TEST(RelexoWindow, ClosingRulesAndKeys) {
             EXPECT_EQ(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor,
                       Qt::WaitCursor);
             // A screen reader was told each step: the last one's lamp, ended, has the focus;
-            // the failed download's label still says that it ran.
+            // the failed download's label says that it was cut short.
             EXPECT_EQ(QApplication::focusWidget(), r.w.ledNet);
             EXPECT_EQ(QAccessible::queryAccessibleInterface(r.w.ledNet)->text(QAccessible::Description),
                       QString::fromUtf8("terminé"));
-            EXPECT_EQ(r.w.lblTeleCharge->accessibleName(), r.w.lblTeleCharge->text() + QStringLiteral(" : en cours"));
+            EXPECT_EQ(r.w.lblTeleCharge->accessibleName(), r.w.lblTeleCharge->text() + QStringLiteral(" : interrompu"));
             EXPECT_EQ(r.w.lblNet->accessibleName(), QString());
             checkedDuringUpdate = true;
             ++r.relaunches;

@@ -1,5 +1,7 @@
 #include "fRelexo.h"
 
+#include <optional>
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -103,10 +105,12 @@ public:
         // Tab's way; the label has its caption alone for a name out of its run.
         QLabel* label = Label(step);
         if (state == TLampState::Running) {
+            running_ = step;
             label->setAccessibleName(label->text() + U(" : en cours"));
             label->setFocus(Qt::OtherFocusReason);
             GiveScreenReaderTime(kScreenReaderStepMs);
         } else {
+            if (running_ == step) running_.reset();
             label->setAccessibleName(QString());
             if (state == TLampState::Done) {
                 Lamp(step)->setFocus(Qt::OtherFocusReason);
@@ -124,6 +128,12 @@ public:
         if (step == TUpdateStep::Transfer) w_.lblTransfert2->setEnabled(true);
     }
     void ShowBox(const std::string& caption, const std::string& text) override {
+        // A failure ends the running step where it stands: the focus comes back to its
+        // label after the box, and the label no longer says that it runs.
+        if (running_) {
+            QLabel* label = Label(*running_);
+            label->setAccessibleName(label->text() + U(" : interrompu"));
+        }
         ShowMessageBox(caption, text, MB_ICONEXCLAMATION);
     }
 
@@ -139,6 +149,7 @@ private:
         return labels[static_cast<int>(step)];
     }
     TfrmRelexo& w_;
+    std::optional<TUpdateStep> running_;  // the step whose lamp is orange, if any
 };
 
 TfrmRelexo::TfrmRelexo(QWidget* parent)
