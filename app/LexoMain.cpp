@@ -102,6 +102,44 @@ std::vector<std::string> ComboItems(const QComboBox* combo) {
     return items;
 }
 
+// The stop button of the draw takes the focus as the draw starts, so a key pressed with
+// the one that started it (a doubled Enter, a reflex, a held key) would land there and
+// stop the draw at once. Such a press, one that comes within a moment of the press that
+// started the search, by the windowing system's clock, is dropped with its release;
+// someone who means to stop has heard or seen the stop button first. Installed on the
+// application, it sees the keys before the handler that makes Enter click a button.
+class TStopKeyGuard : public QObject {
+public:
+    explicit TStopKeyGuard(TfMain& w) : QObject(&w), w_(w) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && !w_.SearchRunning() &&
+            (watched == w_.btnAction || watched == w_.cboChercheMot || watched == w_.cboChercheMot->lineEdit()))
+            searchStart_ = static_cast<QInputEvent*>(event)->timestamp();
+        if (watched != w_.btnArreter || (type != QEvent::KeyPress && type != QEvent::KeyRelease)) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) return false;
+        if (type == QEvent::KeyPress) {
+            // Events without a time (made by a program, not the keyboard) count as new.
+            const quint64 at = key->timestamp();
+            refused_ = key->isAutoRepeat() ||
+                       (at != 0 && searchStart_ != 0 && at >= searchStart_ && at - searchStart_ < kSameGestureMs);
+        } else if (refused_ && !key->isAutoRepeat()) {
+            refused_ = false;
+            return true;
+        }
+        return refused_;
+    }
+
+private:
+    static constexpr quint64 kSameGestureMs = 300;
+    TfMain& w_;
+    quint64 searchStart_ = 0;  // the windowing system's time of that press; 0: unknown
+    bool refused_ = false;     // the last press on the stop button was dropped
+};
+
 }  // namespace
 
 TfMain::TfMain(QWidget* parent) : QWidget(parent) {
@@ -117,6 +155,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
         return infos.ServerVersion;
     };
     BuildComponents();
+    qApp->installEventFilter(new TStopKeyGuard(*this));
     Guarded([this] { FormCreate(); });
 }
 

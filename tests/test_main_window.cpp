@@ -902,6 +902,21 @@ private slots:
         QVERIFY2(text.find("combinaisons exploitables") != std::string::npos, text.c_str());
         QVERIFY(text.find(stopped) == std::string::npos);
 
+        // Once the stop button has the focus, an Enter pressed a moment after the one that
+        // started the draw does not stop it either, nor does a held Enter.
+        w->cboChercheMot->lineEdit()->setFocus();
+        WhileDrawing(*w, [&] {
+            pressEnter(2040);
+            std::unique_ptr<QKeyEvent> held(
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true));
+            held->setTimestamp(2900);
+            QApplication::sendEvent(window, held.get());
+        });
+        pressEnter(2000);
+        text = AreaText(*w);
+        QVERIFY2(text.find("combinaisons exploitables") != std::string::npos, text.c_str());
+        QVERIFY(text.find(stopped) == std::string::npos);
+
         w->cboChercheMot->lineEdit()->setFocus();
         WhileDrawing(*w, [&] { pressEnter(5000); });
         pressEnter(4000);
