@@ -85,7 +85,7 @@ void GiveScreenReaderTime(int ms) {
     QTimer::singleShot(ms, &pause, &QEventLoop::quit);
     pause.exec(QEventLoop::ExcludeUserInputEvents);
 }
-constexpr int kScreenReaderStepMs = 400;
+constexpr int kScreenReaderStepMs = 600;
 constexpr int kScreenReaderEndMs = 1500;
 
 }  // namespace
