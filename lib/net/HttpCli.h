@@ -13,7 +13,8 @@
 #include <string>
 
 // A request that ended with a status above 399 (401 and 407 included: no credentials
-// are ever sent, so their page is no reply), or that failed on the socket (then the status is 404 and OnRequestDone has had the socket error).
+// are ever sent, so their page is no reply), or that failed on the socket (then the
+// status is 404 and OnRequestDone has had the socket error).
 struct EHttpException : std::runtime_error {
     EHttpException(const std::string& reason, int code);
     int ErrorCode;  // the HTTP status

@@ -1,10 +1,15 @@
 #include "platform/ProcessState.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/SystemError.h"
 
 namespace platform {
 
@@ -50,15 +55,11 @@ namespace {
 // between any two reads, and is then simply not there.
 std::string ReadProcFile(const std::string& path) {
     std::string text;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) return text;
     char buf[4096];
     while (text.size() < 65536) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryInterrupted([&] { return ::read(fd, buf, sizeof buf); });
         if (n < 0) {
             text.clear();
             break;
@@ -69,6 +70,8 @@ std::string ReadProcFile(const std::string& path) {
     ::close(fd);
     return text;
 }
+
+double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
 
 // The text after the last path separator; "\" counts too, for a Windows-style argv[0].
 std::string_view LastPathElement(std::string_view path) {
@@ -112,6 +115,21 @@ bool AllDigits(const char* s) {
 }
 
 }  // namespace
+
+double ProcessStartTime(pid_t pid) {
+    const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+    // The fields that follow the command name, whose ")" is the last one: the 22nd, the
+    // 20th of them, is the start in clock ticks since the system started.
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos) return -1;
+    const char* field = stat.c_str() + name;
+    for (int k = 0; field != nullptr && k < 20; ++k) field = std::strchr(field + 1, ' ');
+    if (field == nullptr || field[1] < '0' || field[1] > '9') return -1;
+    const double ticks = static_cast<double>(std::strtoull(field + 1, nullptr, 10));
+    timespec now{}, sinceStart{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceStart) != 0) return -1;
+    return Seconds(now) - Seconds(sinceStart) + ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 std::string ProcessFileName(const std::string& procDir) {
     std::string target;

@@ -19,6 +19,10 @@ char ProcessState(const char* statPath);
 // cannot be read or has no such line.
 long ProcessRealUser(const char* statusPath);
 
+// When the process `pid` started, in seconds since the epoch by the system's clock;
+// negative when that cannot be told (no such process, an unreadable entry).
+double ProcessStartTime(pid_t pid);
+
 // The executable file name of a /proc entry (procDir: "/proc/PID"): the last path
 // element of its exe link; when that link cannot be read (a process of another user, a
 // kernel thread), the last path element of argv[0] from cmdline ("\\" counts as a

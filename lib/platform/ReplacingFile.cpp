@@ -5,16 +5,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "platform/ProcessState.h"
 #include "platform/SystemError.h"
 
 using platform::RetryInterrupted;
@@ -86,31 +85,14 @@ pid_t SiblingOwner(std::string_view name, std::string_view target) {
     return static_cast<pid_t>(pid);
 }
 
-double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
-
 // Whether the process `pid` started after `when`, so that it cannot have written a file
 // last changed then: it has taken the number of a process that is gone (after a restart,
 // every number is taken again). False when that cannot be told.
 bool StartedAfter(pid_t pid, const timespec& when) {
-    const int fd = Open("/proc/" + std::to_string(pid) + "/stat", O_RDONLY);
-    if (fd < 0) return false;
-    char buf[1024];
-    const ssize_t n = RetryInterrupted([&] { return ::read(fd, buf, sizeof buf - 1); });
-    ::close(fd);
-    if (n <= 0) return false;
-    buf[n] = '\0';
-    // The fields that follow the command name, whose ")" is the last one: the 22nd, the
-    // 20th of them, is the start in clock ticks since the system started.
-    const char* field = std::strrchr(buf, ')');
-    for (int k = 0; field != nullptr && k < 20; ++k) field = std::strchr(field + 1, ' ');
-    if (field == nullptr || field[1] < '0' || field[1] > '9') return false;
-    const double ticks = static_cast<double>(std::strtoull(field + 1, nullptr, 10));
-    timespec now{}, sinceStart{};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceStart) != 0) return false;
-    const double started = Seconds(now) - Seconds(sinceStart) + ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const double started = platform::ProcessStartTime(pid);
     // A second's margin for the clocks' rounding: a file written as its writer started
     // is that writer's.
-    return started > Seconds(when) + 1.0;
+    return started >= 0 && started > static_cast<double>(when.tv_sec) + static_cast<double>(when.tv_nsec) / 1e9 + 1.0;
 }
 
 // Removes the new files that replacements of `target` left beside it: those of a

@@ -21,6 +21,7 @@
 #include "LineFinder.h"
 #include "platform/ProcessState.h"
 #include "platform/ReplacingFile.h"
+#include "platform/SystemError.h"
 #include "Update.h"
 #include "UpdateText.h"
 #include "collate.h"
@@ -136,18 +137,12 @@ bool IsDictionaryProgramName(std::string_view name) {
 }  // namespace
 
 bool DictionaryHeldByOther(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = platform::RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (fd < 0) return false;
     // The writer's lock, asked for and given back at once: refused while another
     // program holds the file, for writing or for reading.
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    const bool held =
+        platform::RetryInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
 }
