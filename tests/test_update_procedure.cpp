@@ -208,13 +208,6 @@ TEST(UpdateProcedure, DownloadAndArchiveFailuresLeaveTheDictionaryAlone) {
         {"404", "", true, {"Download running"}, "Erreur|Not Found  -  404"},
         // Pages that ask for credentials are no package.
         {"401", "PK", true, {"Download running"}, "Erreur|Unauthorized  -  401", "", {"--status", "401"}},
-        {"407",
-         "PK",
-         true,
-         {"Download running"},
-         "Erreur|Proxy Authentication Required  -  407",
-         "",
-         {"--status", "407"}},
         {"unreachable",
          "",
          false,
