@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libicu-dev
-          libgmp-dev libgtest-dev libgmock-dev libcurl4-openssl-dev libzip-dev python3
+          libgmp-dev libxxhash-dev libgtest-dev libgmock-dev libcurl4-openssl-dev libzip-dev python3
           fonts-liberation qt6-translations-l10n xvfb xauth)
 screen_reader=false
 if [ "${1:-}" = "--screen-reader" ]; then

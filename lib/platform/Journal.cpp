@@ -15,6 +15,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <xxhash.h>
+
 namespace platform {
 
 namespace {
@@ -218,29 +220,14 @@ bool SameIdentity(const JournalHeader& h, const Identity& now) {
 // it tells a file from a backup, it guards against no attacker.
 
 constexpr uint64_t kBlock = 1 << 20;
-constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+// The untouched bytes are hashed with XXH3 (xxHash): fast enough to go over the whole
+// dictionary at every open that finds a journal.
+uint64_t Hash(const uint8_t* p, size_t n, uint64_t seed) { return XXH3_64bits_withSeed(p, n, seed); }
 
-uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
-
-uint64_t Load64(const uint8_t* p) { return GetU64(p); }
-
-uint64_t Avalanche(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    return x ^ (x >> 33);
-}
-
-uint64_t FastHash(const uint8_t* p, size_t n, uint64_t seed) {
-    uint64_t lane[4] = {seed + kPrime1, seed + kPrime2, seed, seed - kPrime1};
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (int k = 0; k < 4; ++k) lane[k] = Rotl(lane[k] + Load64(p + i + 8 * k) * kPrime2, 31) * kPrime1;
-    uint64_t h = Rotl(lane[0], 1) + Rotl(lane[1], 7) + Rotl(lane[2], 12) + Rotl(lane[3], 18) + n;
-    for (; i + 8 <= n; i += 8) h = Rotl(h ^ (Load64(p + i) * kPrime2), 27) * kPrime1 + kPrime2;
-    for (; i < n; ++i) h = Rotl(h ^ (p[i] * kPrime1), 11) * kPrime2;
-    return Avalanche(h);
+// Two numbers folded into a running hash.
+uint64_t Fold(uint64_t running, uint64_t a, uint64_t b) {
+    const uint64_t pair[2] = {a, b};
+    return XXH3_64bits_withSeed(pair, sizeof pair, running);
 }
 
 // Reads the bytes [from, from + n) of the file, from its view when there is one.
@@ -269,26 +256,26 @@ int UntouchedHash(int fd, const uint8_t* view, uint64_t length, uint64_t offset,
     for (uint64_t b = 0; b < blocks; ++b) {
         const uint64_t lo = b * kBlock, hi = std::min(length, lo + kBlock);
         if (lo >= offset && hi <= end) continue;  // all of it may change
-        uint64_t value = kPrime1;
+        uint64_t value = 0;
         if (hi <= offset || lo >= end) {
             if (cache != nullptr && (*cache)[b].has_value()) {
                 value = *(*cache)[b];
             } else {
                 if (const int err = ReadFile(fd, view, lo, hi - lo, buffer, bytes); err != 0) return err;
-                value = FastHash(bytes, hi - lo, 0);
+                value = Hash(bytes, hi - lo, 0);
                 if (cache != nullptr) (*cache)[b] = value;
             }
         } else {
             if (lo < offset) {
                 if (const int err = ReadFile(fd, view, lo, offset - lo, buffer, bytes); err != 0) return err;
-                value ^= FastHash(bytes, offset - lo, 1);
+                value = Hash(bytes, offset - lo, 1);
             }
             if (hi > end) {
                 if (const int err = ReadFile(fd, view, end, hi - end, buffer, bytes); err != 0) return err;
-                value = Rotl(value, 17) ^ FastHash(bytes, hi - end, 2);
+                value = Fold(value, Hash(bytes, hi - end, 2), 0);
             }
         }
-        out = Avalanche(out ^ (value + b * kPrime2));
+        out = Fold(out, b, value);
     }
     return 0;
 }
